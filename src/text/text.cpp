@@ -1,0 +1,184 @@
+// Pellora: text primitives (see text.h).
+#include "text/text.h"
+
+#include <cstring>
+
+namespace pellora::text {
+
+std::size_t FindText(std::string_view needle, std::string_view text) {
+  if (needle.empty() || text.empty()) return 0;
+  const std::size_t at = text.find(needle);
+  return at == std::string_view::npos ? 0 : at + 1;
+}
+
+std::string SubText(std::string_view text, std::int64_t start, std::int64_t count) {
+  if (start < 1) start = 1;
+  const auto length = static_cast<std::int64_t>(text.size());
+  if (count <= 0 || start > length) return {};
+  const std::int64_t available = length - start + 1;
+  return std::string(text.substr(static_cast<std::size_t>(start - 1),
+                                 static_cast<std::size_t>(count < available ? count : available)));
+}
+
+namespace {
+
+std::string_view BeforeZero(std::string_view text) {
+  const std::size_t zero = text.find('\0');
+  return zero == std::string_view::npos ? text : text.substr(0, zero);
+}
+
+// Shared replacement loop. `search` is the copy that is searched (the text
+// itself, or its upper-case form); occurrences found there are replaced in
+// `text`, which has the same length.
+std::string Replace(std::string_view text, std::string_view search, std::string_view old,
+                    std::string_view pattern, std::string_view replacement, bool all) {
+  std::string result;
+  if (text.empty()) return result;
+  pattern = BeforeZero(pattern);
+  std::size_t offset = 0;  // start of the remainder in text and search
+  std::size_t zero = search.find('\0');
+  while (offset < text.size()) {
+    if (zero != std::string_view::npos && zero < offset) zero = search.find('\0', offset);
+    const std::size_t limit = zero == std::string_view::npos ? search.size() : zero;
+    const std::string_view region = search.substr(offset, limit - offset);
+    const std::size_t at = pattern.empty() ? std::string_view::npos : region.find(pattern);
+    if (at == std::string_view::npos) break;
+    result.append(text.substr(offset, at));
+    result.append(replacement);
+    offset += at + old.size();
+    if (!all) break;
+  }
+  if (offset < text.size()) result.append(text.substr(offset));
+  return result;
+}
+
+}  // namespace
+
+std::string ReplaceFirst(std::string_view text, std::string_view old, std::string_view replacement) {
+  return Replace(text, text, old, old, replacement, false);
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view old, std::string_view replacement) {
+  return Replace(text, text, old, old, replacement, true);
+}
+
+std::string ReplaceFirstNoCase(std::string_view text, std::string_view old,
+                               std::string_view replacement) {
+  const std::string upperText = ToUpperAscii(text);
+  const std::string upperOld = ToUpperAscii(old);
+  return Replace(text, upperText, old, upperOld, replacement, false);
+}
+
+std::string_view TrimLeading(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  return text.substr(i);
+}
+
+std::string_view TrimTrailing(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && IsBlank(text[n - 1])) --n;
+  return text.substr(0, n);
+}
+
+std::string ToUpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperAscii(c);
+  return out;
+}
+
+std::string ToLowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerAscii(c);
+  return out;
+}
+
+std::string NormaliseLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      out.append("\r\n");
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      out.append("\r\n");
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string HexByte(unsigned value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[(value >> 4) & 15], kDigits[value & 15]};
+}
+
+namespace {
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::int32_t ParseIntegerOr(std::string_view text, std::int32_t fallback) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  text.remove_prefix(i);
+  if (text.empty()) return fallback;
+
+  std::size_t prefix = 0;
+  if (text[0] == '$' || text[0] == 'x' || text[0] == 'X') {
+    prefix = 1;
+  } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    prefix = 2;
+  }
+  if (prefix > 0) {
+    const std::string_view digits = text.substr(prefix);
+    if (digits.empty()) return fallback;
+    std::uint32_t value = 0;
+    int significant = 0;
+    for (char c : digits) {
+      const int d = HexDigitValue(c);
+      if (d < 0) return fallback;
+      if (significant > 0 || d != 0) ++significant;
+      if (significant > 8) return fallback;
+      value = (value << 4) | static_cast<std::uint32_t>(d);
+    }
+    return static_cast<std::int32_t>(value);
+  }
+
+  bool negative = false;
+  if (text[0] == '+' || text[0] == '-') {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return fallback;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return fallback;
+    value = value * 10 + (c - '0');
+    if (value > 2147483648LL) return fallback;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL) return fallback;
+  return static_cast<std::int32_t>(value);
+}
+
+std::string FormatInteger(std::int32_t value) { return std::to_string(value); }
+
+std::string_view ReadFixedField(const char* field, std::size_t size) {
+  const void* zero = std::memchr(field, 0, size);
+  return {field, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - field) : size};
+}
+
+std::string_view ReadCallerBuffer(const char* buffer) {
+  return buffer ? std::string_view(buffer) : std::string_view();
+}
+
+}  // namespace pellora::text

@@ -1,0 +1,70 @@
+// Pellora: text primitives.
+//
+// Every part of the converter and of the encryption exports works on whole
+// texts with these few operations. Their edge behaviour (which occurrence is
+// replaced, what counts as blank, what a cut beyond the end gives) shapes the
+// HTML byte for byte, so each one is pinned down here. Positions are 1-based;
+// position 0 means "not found". Texts are single-byte (Windows-1252) and case
+// is folded for ASCII letters only.
+#ifndef PELLORA_TEXT_TEXT_H
+#define PELLORA_TEXT_TEXT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pellora::text {
+
+// Position of the first occurrence of needle in text, bytes compared exactly;
+// 0 when needle or text is empty or there is no occurrence.
+std::size_t FindText(std::string_view needle, std::string_view text);
+
+// The characters from position start on, at most count of them. A start below
+// 1 counts as 1 (count is not shortened); a start past the end or a count of 0
+// or less gives the empty text.
+std::string SubText(std::string_view text, std::int64_t start, std::int64_t count);
+
+// Replace the first / every non-overlapping occurrence of old by replacement.
+// The search looks only at the bytes before the first zero byte of the text
+// and of old; an empty old never matches. Inserted text is never searched.
+std::string ReplaceFirst(std::string_view text, std::string_view old, std::string_view replacement);
+std::string ReplaceAll(std::string_view text, std::string_view old, std::string_view replacement);
+// As ReplaceFirst, ASCII letters compared without regard to case.
+std::string ReplaceFirstNoCase(std::string_view text, std::string_view old,
+                               std::string_view replacement);
+
+// Without leading / trailing characters of code 0 to 32.
+std::string_view TrimLeading(std::string_view text);
+std::string_view TrimTrailing(std::string_view text);
+
+constexpr char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+constexpr bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+std::string ToUpperAscii(std::string_view text);
+std::string ToLowerAscii(std::string_view text);
+
+// Every line break (CR LF, lone CR, lone LF) written as CR LF.
+std::string NormaliseLineBreaks(std::string_view text);
+
+// Two upper-case hexadecimal digits, most significant first.
+std::string HexByte(unsigned value);
+
+// The signed 32-bit integer that text spells, or fallback. Accepted: leading
+// spaces (code 32), then an optional sign and decimal digits in range, or a
+// prefix "$", "x", "X", "0x", "0X" and one to eight significant hex digits
+// taken as 32 bits. Nothing may follow the last digit.
+std::int32_t ParseIntegerOr(std::string_view text, std::int32_t fallback);
+
+// Decimal digits, "-" in front when negative.
+std::string FormatInteger(std::int32_t value);
+
+// A fixed text field: the bytes before the first zero byte, or all of them.
+std::string_view ReadFixedField(const char* field, std::size_t size);
+
+// A zero-terminated caller buffer; null reads as the empty text.
+std::string_view ReadCallerBuffer(const char* buffer);
+
+}  // namespace pellora::text
+
+#endif  // PELLORA_TEXT_TEXT_H
