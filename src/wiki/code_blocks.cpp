@@ -1,0 +1,58 @@
+// Pellora: code blocks, fenced by "{{{" / "}}}" or by code tags.
+#include <string>
+
+#include "text/text.h"
+#include "wiki/stages.h"
+
+namespace pellora::wiki {
+
+namespace {
+
+struct Fence {
+  std::string_view marker;
+  bool opens;
+};
+
+// Tried in this order; the first that begins the trimmed line is taken.
+constexpr Fence kFences[] = {
+    {"{{{", true},
+    {"&lt;code&gt;", true},
+    {"}}}", false},
+    {"&lt;/code&gt;", false},
+};
+
+// Every byte value as a one-character text, for the identity mapping.
+struct ByteTable {
+  char bytes[256];
+  constexpr ByteTable() : bytes() {
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
+  }
+};
+constexpr ByteTable kBytes;
+
+}  // namespace
+
+std::string HandleCodeFence(std::string_view line, bool& codeBlockOpen, std::size_t& tagAt) {
+  const std::string_view trimmed = text::TrimLeading(line);
+  for (const Fence& fence : kFences) {
+    if (trimmed.substr(0, fence.marker.size()) != fence.marker) continue;
+    codeBlockOpen = fence.opens;
+    std::string out(fence.opens ? kCodeOpenTag : kCodeCloseTag);
+    out += trimmed.substr(fence.marker.size());
+    if (fence.opens) tagAt = 0;
+    return out;
+  }
+  return std::string(trimmed);
+}
+
+// Windows-1252: 0xA3 is the pound sign and 0x80 the euro sign.
+std::string_view MapCodeCharacter(char ch) {
+  switch (static_cast<unsigned char>(ch)) {
+    case 0xA3: return "&pound;";
+    case 0x80: return "&euro;";
+    case '"': return "&quot;";
+    default: return {&kBytes.bytes[static_cast<unsigned char>(ch)], 1};
+  }
+}
+
+}  // namespace pellora::wiki

@@ -1,0 +1,93 @@
+// Pellora: emoticons, small character pictures turned into image tags.
+#include <string>
+
+#include "text/text.h"
+#include "wiki/stages.h"
+
+namespace pellora::wiki {
+
+namespace {
+
+struct Emoticon {
+  std::string_view detect[2];   // matched against the upper-case text, in order
+  std::string_view replace[4];  // replaced in order, first occurrence each
+  bool anyCase;                 // replacement texts match letters in either case
+  std::string_view file;
+  std::string_view alt;
+};
+
+// Rows 1 to 30; the code of an emoticon is its row number.
+constexpr Emoticon kEmoticons[kEmoticonCount] = {
+    {{" :-) ", " :) "}, {" :-) ", " :) "}, false, "emoticon-smile.gif", ":-)"},
+    {{" ;-) ", " ;) "}, {" ;-) ", " ;) "}, false, "emoticon-wink.gif", ";-)"},
+    {{" :-D ", " :D "}, {" :-D ", " :D ", " :-d ", " :d "}, false, "emoticon-laugh.gif", ":-D"},
+    {{" :-O ", " :O "}, {" :-O ", " :O ", " :-o ", " :o "}, false, "emoticon-surprised.gif", ":-O"},
+    {{" :-P "}, {" :-P ", " :-p "}, false, "emoticon-tongue-in-cheek.gif", ":-P"},
+    {{" :-S ", " :S "}, {" :-S ", " :S ", " :-s ", " :s "}, false, "emoticon-unsure.gif", ":-S"},
+    {{" :-| ", " :| "}, {" :-| ", " :| "}, false, "emoticon-ambivalent.gif", ":-|"},
+    {{" :-( ", " :( "}, {" :-( ", " :( "}, false, "emoticon-sad.gif", ":-("},
+    {{" (Y) "}, {" (Y) "}, true, "emoticon-y.gif", ""},
+    {{" (N) "}, {" (N) "}, true, "emoticon-n.gif", ""},
+    {{" (U) "}, {" (U) "}, true, "emoticon-u.gif", ""},
+    {{" (K) "}, {" (K) "}, true, "emoticon-k.gif", ""},
+    {{" (G) "}, {" (G) "}, true, "emoticon-g.gif", ""},
+    {{" (F) "}, {" (F) "}, true, "emoticon-f.gif", ""},
+    {{" (P) "}, {" (P) "}, true, "emoticon-p.gif", ""},
+    {{" (B) "}, {" (B) "}, true, "emoticon-b.gif", ""},
+    {{" (D) "}, {" (D) "}, true, "emoticon-d.gif", ""},
+    {{" (T) "}, {" (T) "}, true, "emoticon-t.gif", ""},
+    {{" (@) "}, {" (@) "}, true, "emoticon-cat.gif", ""},
+    {{" (C) "}, {" (C) "}, true, "emoticon-c.gif", ""},
+    {{" (I) "}, {" (I) "}, true, "emoticon-i.gif", ""},
+    {{" (H) "}, {" (H) "}, true, "emoticon-h.gif", ""},
+    {{" (S) "}, {" (S) "}, true, "emoticon-s.gif", ""},
+    {{" (*) "}, {" (*) "}, true, "emoticon-star.gif", ""},
+    {{" (8) "}, {" (8) "}, true, "emoticon-8.gif", ""},
+    {{" (E) "}, {" (E) "}, true, "emoticon-e.gif", ""},
+    {{" (M) "}, {" (M) "}, true, "emoticon-m.gif", ""},
+    {{" /I\\ "}, {" /I\\ "}, true, "icon-info.gif", ""},
+    {{" /W\\ "}, {" /W\\ "}, true, "icon-warning.gif", ""},
+    {{" /S\\ "}, {" /S\\ "}, true, "icon-error.gif", ""},
+};
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+}  // namespace
+
+int DetectEmoticon(std::string_view text, const PageSettings& settings) {
+  if (!settings.Emoticons) return 0;
+  // Every detection text begins with one of these pairs; most texts hold none.
+  if (!Contains(text, " :") && !Contains(text, " ;") && !Contains(text, " (") &&
+      !Contains(text, " /")) {
+    return 0;
+  }
+  const std::string upper = text::ToUpperAscii(text);
+  for (int row = 0; row < kEmoticonCount; ++row) {
+    for (std::string_view detect : kEmoticons[row].detect) {
+      if (!detect.empty() && Contains(upper, detect)) return row + 1;
+    }
+  }
+  return 0;
+}
+
+std::string ReplaceEmoticon(std::string_view text, int code, const PageSettings& settings) {
+  if (code < 1 || code > kEmoticonCount) return std::string(text);
+  const Emoticon& row = kEmoticons[code - 1];
+  std::string tag = "<img src=\"";
+  tag += settings.IconPath;
+  tag += row.file;
+  tag += "\" width=\"14\" height=\"12\" alt=\"";
+  tag += row.alt;
+  tag += "\">";
+  std::string out(text);
+  for (std::string_view replace : row.replace) {
+    if (replace.empty()) continue;
+    out = row.anyCase ? text::ReplaceFirstNoCase(out, replace, tag)
+                      : text::ReplaceFirst(out, replace, tag);
+  }
+  return out;
+}
+
+}  // namespace pellora::wiki

@@ -1,0 +1,171 @@
+// Pellora: the inline scanner.
+//
+// Walks a line character by character and gathers the characters since the
+// last handled marker (the "buffer") at the end of the output. A marker is
+// handled as soon as its last character arrives, and every handled marker
+// flushes the buffer, so at each step a marker can only newly appear at the
+// buffer's end: the tests look at the last few characters instead of
+// searching the whole buffer, and a line costs time in proportion to its
+// length whatever it holds.
+//
+// The one replacement that does not flush (escaped code tags, on ";") writes
+// "<code>" or "</code>", which holds no marker character, no space and no
+// link prefix, so it cannot complete anything either. Link prefixes are
+// tested on the line itself (the upper-case characters gathered since the
+// flush), which is unaffected by that replacement.
+#include <string>
+
+#include "text/text.h"
+#include "wiki/stages.h"
+
+namespace pellora::wiki {
+
+namespace {
+
+enum Toggle { Bold, Italic, Underline, Strike, Superscript, Subscript, ToggleCount };
+
+struct ToggleTags {
+  std::string_view open, close;
+};
+
+constexpr ToggleTags kToggleTags[ToggleCount] = {
+    {"<b>", "</b>"},         {"<i>", "</i>"},     {"<u>", "</u>"},
+    {"<strike>", "</strike>"}, {"<sup>", "</sup>"}, {"<sub>", "</sub>"},
+};
+
+struct LinkPrefix {
+  std::string_view text;  // upper case
+  bool bracketed;
+};
+
+// Tried in this order; the bracketed forms first, so that their scheme is
+// not taken for a bare link.
+constexpr LinkPrefix kLinkPrefixes[] = {
+    {"[HTTP://", true}, {"[NEWS://", true}, {"[FTP://", true}, {"[MAILTO:", true},
+    {"[/", true},       {"HTTP://", false}, {"NEWS://", false}, {"FTP://", false},
+    {"MAILTO:", false},
+};
+
+constexpr std::string_view kCodeOpenEscaped = "&lt;code&gt;";
+constexpr std::string_view kCodeCloseEscaped = "&lt;/code&gt;";
+
+bool EndsWith(const std::string& out, std::size_t from, std::string_view suffix) {
+  return out.size() - from >= suffix.size() &&
+         out.compare(out.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The prefix that the line's characters from..i (inclusive) end with, in any
+// letter case, or null.
+const LinkPrefix* CompletedPrefix(std::string_view line, std::size_t from, std::size_t i) {
+  const std::size_t gathered = i - from + 1;
+  for (const LinkPrefix& prefix : kLinkPrefixes) {
+    const std::size_t n = prefix.text.size();
+    if (gathered < n) continue;
+    const std::size_t start = i + 1 - n;
+    bool match = true;
+    for (std::size_t k = 0; k < n && match; ++k) {
+      match = text::UpperAscii(line[start + k]) == prefix.text[k];
+    }
+    if (match) return &prefix;
+  }
+  return nullptr;
+}
+
+void ScanCodeLine(const BlockLine& line, std::string& out) {
+  // The first 18 characters stay as they are (a line that opens a block
+  // begins with the 18-character opening tag), except on fence lines; the
+  // opening tag written for this line is never mapped.
+  const std::string_view text = line.text;
+  const std::size_t tagAt = line.tagAt;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool inTag = tagAt != std::string::npos && i >= tagAt && i < tagAt + kCodeOpenTag.size();
+    if ((i >= 18 || line.fenceLine) && !inTag) {
+      out += MapCodeCharacter(text[i]);
+    } else {
+      out += text[i];
+    }
+  }
+}
+
+}  // namespace
+
+void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& settings,
+                std::string& out) {
+  if (codeBlockOpen) {
+    ScanCodeLine(line, out);
+    return;
+  }
+  const std::string_view text = line.text;
+  const std::size_t n = text.size();
+  bool on[ToggleCount] = {};
+  std::size_t bufferAt = out.size();  // where the buffer begins in out
+  std::size_t lineFrom = 0;           // the line index of the buffer's first character
+
+  for (std::size_t i = 0; i < n; ++i) {
+    const char ch = text[i];
+    out += ch;
+    bool markupFound = false;
+
+    auto toggle = [&](Toggle which) {
+      out.resize(out.size() - 2);
+      out += on[which] ? kToggleTags[which].close : kToggleTags[which].open;
+      on[which] = !on[which];
+      markupFound = true;
+    };
+    auto endsWith = [&](std::string_view marker) { return EndsWith(out, bufferAt, marker); };
+
+    if (ch == ';') {
+      // Escaped inline code tags; the buffer keeps growing.
+      if (endsWith(kCodeOpenEscaped)) {
+        out.resize(out.size() - kCodeOpenEscaped.size());
+        out += "<code>";
+      } else if (endsWith(kCodeCloseEscaped)) {
+        out.resize(out.size() - kCodeCloseEscaped.size());
+        out += "</code>";
+      }
+    } else if (endsWith("**")) {
+      toggle(Bold);
+    } else if (const LinkPrefix* prefix =
+                   (ch == '/' || ch == ':') ? CompletedPrefix(text, lineFrom, i) : nullptr) {
+      const std::size_t length = prefix->text.size();
+      const std::size_t start = i + 1 - length;
+      RenderedLink link = prefix->bracketed ? RenderBracketLink(text, start, length, settings)
+                                            : RenderBareLink(text, start, length, settings);
+      out.resize(out.size() - length);
+      out += link.html;
+      i = link.last;
+      markupFound = true;
+    } else if (endsWith("//")) {
+      toggle(Italic);
+    } else if (endsWith("__")) {
+      toggle(Underline);
+    } else if (endsWith("^^")) {
+      toggle(Superscript);
+    } else if (endsWith("vv")) {
+      toggle(Subscript);
+    } else if (ch == ' ' && settings.Emoticons) {
+      // An emoticon is at most five characters; replace within its reach.
+      const std::size_t from = out.size() - bufferAt > 10 ? out.size() - 10 : bufferAt;
+      const std::string_view tail(out.data() + from, out.size() - from);
+      if (const int code = DetectEmoticon(tail, settings)) {
+        std::string replaced = ReplaceEmoticon(tail, code, settings);
+        out.resize(from);
+        out += replaced;
+        markupFound = true;
+      }
+    } else if (endsWith("--")) {
+      toggle(Strike);
+    }
+
+    if (markupFound || i + 1 >= n) {
+      bufferAt = out.size();
+      lineFrom = i + 1;
+    }
+  }
+
+  for (int t = 0; t < ToggleCount; ++t) {
+    if (on[t]) out += kToggleTags[t].close;
+  }
+}
+
+}  // namespace pellora::wiki

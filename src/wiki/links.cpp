@@ -1,0 +1,187 @@
+// Pellora: bare and bracketed links, and attachment icons.
+//
+// The inline scanner hands over a line as soon as a link prefix completes;
+// the renderers find where the link ends, write its HTML and say which
+// character of the line it consumed last. Every search starts at the prefix
+// and ends at the last consumed character (or the end of the line, which
+// ends the scan), so links cost time in proportion to what they consume.
+#include <string>
+
+#include "text/text.h"
+#include "wiki/stages.h"
+
+namespace pellora::wiki {
+
+namespace {
+
+// The bytes that end a bare link's URL.
+struct StopSet {
+  bool stops[256];
+  constexpr StopSet() : stops() {
+    for (unsigned char c : {'\n', '\r', ' ', '"', '(', ')', '<', '>', '[', ']', '`', '{', '}'}) {
+      stops[c] = true;
+    }
+  }
+  bool operator()(char c) const { return stops[static_cast<unsigned char>(c)]; }
+};
+constexpr StopSet kUrlStop;
+
+// File-type icons, first extension found anywhere in the target wins.
+constexpr std::string_view kIconExtensions[] = {
+    ".zip", ".pdf", ".doc", ".xls", ".wav", ".txt", ".ppt",
+    ".mov", ".mp3", ".mpeg", ".mpg", ".gz", ".chm", ".avi",
+};
+
+void AppendHref(std::string& html, std::string_view scheme, std::string_view rest,
+                std::string_view suffix) {
+  html += "<a href=\"";
+  AppendQuoteEscaped(html, scheme);
+  AppendQuoteEscaped(html, rest);
+  html += suffix;
+  html += "\">";
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (text::LowerAscii(a[i]) != text::LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void AppendQuoteEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    if (c == '"') {
+      out += "&quot;";
+    } else {
+      out += c;
+    }
+  }
+}
+
+void AppendHtmlEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c; break;
+    }
+  }
+}
+
+bool PointsAtOwnServer(std::string_view rest, std::string_view serverName) {
+  if (serverName.empty() || rest.size() < serverName.size()) return false;
+  if (!EqualNoCase(rest.substr(0, serverName.size()), serverName)) return false;
+  if (rest.size() > serverName.size()) {
+    const char next = rest[serverName.size()];
+    if (next != '/' && next != ':' && next != '?' && next != '#') return false;
+  }
+  // "user@host" names another host than the one it seems to.
+  const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+  return host.find('@') == std::string_view::npos;
+}
+
+std::string AddAttachmentIcon(std::string linkText, std::string_view target,
+                              const PageSettings& settings) {
+  const std::string lower = text::ToLowerAscii(target);
+  if (lower.find('.') == std::string::npos) return linkText;
+  std::string icon;
+  for (std::string_view extension : kIconExtensions) {
+    if (lower.find(extension) == std::string::npos) continue;
+    icon = "<img src=\"";
+    icon += settings.IconPath;
+    icon += extension.substr(1);
+    icon += ".gif\" width=\"14\" height=\"12\" alt=\"\">";
+    break;
+  }
+  if (settings.AttachmentIcons == 1) return linkText + " " + icon;
+  if (settings.AttachmentIcons == 2) return icon + " " + linkText;
+  return linkText;
+}
+
+RenderedLink RenderBareLink(std::string_view line, std::size_t start, std::size_t prefixLength,
+                            const PageSettings& settings) {
+  const std::size_t restAt = start + prefixLength;
+  std::size_t end = restAt;  // one past the URL's last character
+  while (end < line.size() && !kUrlStop(line[end])) ++end;
+  const std::string_view scheme = line.substr(start, prefixLength);
+  const std::string_view rest = line.substr(restAt, end - restAt);
+
+  RenderedLink link;
+  link.last = end - 1;
+  std::string& html = link.html;
+  if (settings.UnderlineLinks) {
+    html += "<u>";
+    html += scheme;
+    html += rest;
+    html += "</u>";
+    return link;
+  }
+  const bool own = PointsAtOwnServer(rest, settings.ServerName);
+  AppendHref(html, scheme, rest, own ? std::string_view(settings.SessionSuffix) : "");
+  html += scheme;
+  html += rest;
+  html += "</a>";
+  return link;
+}
+
+RenderedLink RenderBracketLink(std::string_view line, std::size_t start,
+                               std::size_t prefixLength, const PageSettings& settings) {
+  const std::size_t restAt = start + prefixLength;
+  // The URL ends before the first space, "]" or "<" (a "<" can only be
+  // markup added to the line, since the line's own angle brackets are
+  // escaped).
+  std::size_t end = restAt;
+  while (end < line.size() && line[end] != ' ' && line[end] != ']' && line[end] != '<') ++end;
+  std::string_view scheme = line.substr(start, prefixLength);
+  std::string rest(line.substr(restAt, end - restAt));
+
+  RenderedLink link;
+  std::string linkText;
+  if (end < line.size() && line[end] == ' ') {
+    // Link text: after the space up to the first "]", or to the end of the line.
+    const std::size_t close = line.find(']', end);
+    const std::size_t textEnd = close == std::string_view::npos ? line.size() : close;
+    linkText = line.substr(end + 1, textEnd - end - 1);
+    link.last = textEnd;  // the "]", or one past the line, which ends its scan
+  } else {
+    // No link text: the link shows its URL as written, without the "[". The
+    // scan goes on after a "]", or at the "<".
+    linkText = line.substr(start + 1, end - start - 1);
+    if (end >= line.size()) {
+      link.last = line.size() - 1;
+    } else {
+      link.last = line[end] == ']' ? end : end - 1;
+    }
+  }
+
+  std::string& html = link.html;
+  if (settings.UnderlineLinks) {
+    html += "<u>";
+    html += linkText;
+    html += "</u>";
+    return link;
+  }
+  scheme.remove_prefix(1);  // the "["
+  if (scheme == "/") {
+    // A path on the own server.
+    scheme = "HTTP://";
+    std::string full(settings.ServerName);
+    full += '/';
+    full += rest;
+    rest = std::move(full);
+  }
+  const bool suffix =
+      settings.SessionIdInLinks == 1 && PointsAtOwnServer(rest, settings.ServerName);
+  if (settings.AttachmentIcons != 0) linkText = AddAttachmentIcon(std::move(linkText), rest, settings);
+  AppendHref(html, scheme, rest, suffix ? std::string_view(settings.SessionSuffix) : "");
+  html += linkText;
+  html += "</a>";
+  return link;
+}
+
+}  // namespace pellora::wiki

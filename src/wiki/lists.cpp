@@ -1,0 +1,162 @@
+// Pellora: nested bulleted and numbered lists.
+//
+// The open lists live on a stack of at most 50 entries. An item opens at most
+// one list per line, when fewer lists of its own kind are open than its level
+// (its leading spaces halved); the block stage closes deeper lists after it.
+#include <string>
+
+#include "text/text.h"
+#include "wiki/stages.h"
+
+namespace pellora::wiki {
+
+using text::ReplaceFirst;
+
+namespace {
+
+bool IsValidKind(ListKind kind) { return kind > NoList && kind < 3; }
+
+std::int32_t& CounterOf(ListStack& lists, ListKind kind) {
+  return kind == BulletedList ? lists.BulletedCount : lists.NumberedCount;
+}
+
+// Before an item opens a list of its kind at a level that is not above the
+// depth: when a list of the other kind is open at that level or deeper, the
+// item's list would be pushed and popped at once, leaving its start tag
+// unmatched and the other list open. Close those lists first instead; their
+// end tags go in front of the item's start tag. Lists of the item's own kind
+// keep the plain close-and-reopen, which is balanced.
+std::string CloseOtherKindAtLevel(ListStack& lists, ListKind kind, int level) {
+  std::string closing;
+  const int depth = OpenListCount(lists);
+  if (level > depth) return closing;
+  bool otherKind = false;
+  for (int p = level; p <= depth && p <= kListCapacity; ++p) {
+    if (lists.Entries[p] != kind) otherKind = true;
+  }
+  if (!otherKind) return closing;
+  while (OpenListCount(lists) >= level && OpenListCount(lists) > 0) {
+    closing += CloseTopList(lists);
+    closing += "\r\n";
+  }
+  return closing;
+}
+
+// Opens a list of kind for an item at level when its kind's count is below the
+// level; returns what goes in front of the item (end tags, start tag). With
+// the stack full no start tag is written, so every start tag gets an end tag.
+std::string OpenItemList(ListStack& lists, ListKind kind, int level, std::string_view startTag) {
+  std::string front;
+  if (OpenListCountOfKind(lists, kind) >= level) return front;
+  front = CloseOtherKindAtLevel(lists, kind, level);
+  if (OpenListCount(lists) >= kListCapacity) return front;
+  front += ListIndent(level - 1);
+  front += startTag;
+  front += "\r\n";
+  PushList(lists, kind);
+  return front;
+}
+
+}  // namespace
+
+int OpenListCount(const ListStack& lists) { return lists.NumberedCount + lists.BulletedCount; }
+
+int OpenListCountOfKind(const ListStack& lists, ListKind kind) {
+  if (kind == BulletedList) return lists.BulletedCount;
+  if (kind == NumberedList) return lists.NumberedCount;
+  return 0;
+}
+
+ListKind TopListKind(const ListStack& lists) {
+  const int depth = OpenListCount(lists);
+  return depth >= 1 && depth <= kListCapacity ? lists.Entries[depth] : NoList;
+}
+
+void PushList(ListStack& lists, ListKind kind) {
+  const int position = OpenListCount(lists) + 1;
+  if (position < 1 || position > kListCapacity || !IsValidKind(kind)) return;
+  ++CounterOf(lists, kind);
+  lists.Entries[position] = kind;
+}
+
+void PopList(ListStack& lists) {
+  const int depth = OpenListCount(lists);
+  if (depth < 1 || depth > kListCapacity) return;
+  const ListKind kind = lists.Entries[depth];
+  if (IsValidKind(kind)) --CounterOf(lists, kind);
+}
+
+std::string CloseTopList(ListStack& lists) {
+  std::string tag;
+  switch (TopListKind(lists)) {
+    case BulletedList: tag = ListIndent(lists.BulletedCount) + "</ul>"; break;
+    case NumberedList: tag = ListIndent(lists.NumberedCount) + "</ol>"; break;
+    default: break;
+  }
+  PopList(lists);
+  return tag;
+}
+
+std::string ListIndent(int count) {
+  return count > 0 ? std::string(static_cast<std::size_t>(count) * 2, ' ') : std::string();
+}
+
+int ListLevel(std::string_view line) {
+  std::size_t spaces = 0;
+  while (spaces < line.size() && line[spaces] == ' ') ++spaces;
+  return static_cast<int>(spaces / 2);
+}
+
+ListItem RenderBulletItem(std::string line, ListStack& lists) {
+  const int level = ListLevel(line);
+  if (level == 0) return {std::move(line), 0};
+  std::string front = OpenItemList(lists, BulletedList, level, "<ul>");
+  line = ReplaceFirst(line, "<br>\r\n", "");
+  line = ReplaceFirst(line, "* ", "<li>");
+  front += line;
+  front += "</li>\r\n";
+  return {std::move(front), level};
+}
+
+ListItem RenderNumberedItem(std::string line, std::string_view marker, ListStack& lists) {
+  const char first = marker.empty() ? '\0' : marker[0];
+  char type;
+  if (first >= '0' && first <= '9') {
+    type = '1';
+  } else if (first == 'i') {
+    type = 'i';
+  } else if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) {
+    type = 'a';
+  } else {
+    return {std::move(line), 0};
+  }
+  const int level = ListLevel(line);
+  if (level == 0) return {std::move(line), 0};
+
+  // A start number right behind the marker: "#" and decimal digits.
+  std::string startAttribute;
+  const std::size_t behind = text::FindText(marker, line) - 1 + marker.size();  // 0-based
+  if (behind + 1 < line.size() && line[behind] == '#') {
+    std::size_t end = behind + 1;
+    while (end + 1 < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    if (end > behind + 1) {
+      const std::string digits = line.substr(behind + 1, end - behind - 1);
+      line = ReplaceFirst(line, "#" + digits, "");
+      startAttribute = " Start=\"" + digits + "\"";
+    }
+  }
+
+  std::string startTag = "<ol type=\"";
+  startTag += type;
+  startTag += "\"";
+  startTag += startAttribute;
+  startTag += ">";
+  std::string front = OpenItemList(lists, NumberedList, level, startTag);
+  line = ReplaceFirst(line, "<br>\r\n", "");
+  line = ReplaceFirst(line, marker, "<li>");
+  front += line;
+  front += "</li>\r\n";
+  return {std::move(front), level};
+}
+
+}  // namespace pellora::wiki

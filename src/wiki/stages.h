@@ -1,0 +1,156 @@
+// Pellora: the converter's stages and the state carried from line to line.
+//
+// A page is cut into lines; each line goes through the block stage (escaping,
+// headings, rules, tables, list items, code fences, closing of lists and
+// tables) and then through the inline scanner. ConverterState carries open
+// lists, an open table and an open code block from one line to the next; a
+// fresh one is made for every page.
+#ifndef PELLORA_WIKI_STAGES_H
+#define PELLORA_WIKI_STAGES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pellora/pellora.h"
+
+namespace pellora::wiki {
+
+// ***  State  ***
+
+enum ListKind : std::int32_t { NoList = 0, NumberedList = 1, BulletedList = 2 };
+
+inline constexpr int kListCapacity = 50;
+
+// The open lists, innermost last. The depth is the sum of the two counters;
+// entries above the depth are left over and never read.
+struct ListStack {
+  std::int32_t BulletedCount = 0;
+  std::int32_t NumberedCount = 0;
+  ListKind Entries[kListCapacity + 1] = {};  // positions 1 to 50
+};
+
+struct ConverterState {
+  bool TableOpen = false;
+  bool CodeBlockOpen = false;
+  ListStack Lists;
+};
+
+// What one page's conversion reads from the configuration, taken once.
+struct PageSettings {
+  std::string_view ServerName;
+  std::string_view IconPath;
+  std::string_view SessionId;
+  std::uint8_t SessionIdInLinks = 0;
+  std::uint8_t AttachmentIcons = 0;
+  bool Emoticons = false;
+  std::string_view CellClass;
+  bool UnderlineLinks = false;
+  // Derived once per page: "&SessionID=" and the HTML-escaped SessionId.
+  std::string SessionSuffix;
+};
+
+PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellClass,
+                              bool underlineLinks);
+
+// ***  Lists  ***
+
+int OpenListCount(const ListStack& lists);
+int OpenListCountOfKind(const ListStack& lists, ListKind kind);
+ListKind TopListKind(const ListStack& lists);
+void PushList(ListStack& lists, ListKind kind);
+void PopList(ListStack& lists);
+// The end tag of the innermost list, indented by its kind's count; pops it.
+std::string CloseTopList(ListStack& lists);
+std::string ListIndent(int count);
+int ListLevel(std::string_view line);
+
+struct ListItem {
+  std::string text;
+  int level = 0;
+};
+ListItem RenderBulletItem(std::string line, ListStack& lists);
+ListItem RenderNumberedItem(std::string line, std::string_view marker, ListStack& lists);
+
+// ***  Tables  ***
+
+std::string RenderTableLine(std::string_view line, std::string_view cellClass, bool& tableOpen);
+
+// ***  Code blocks  ***
+
+inline constexpr std::string_view kCodeOpenTag = "<pre class=\"code\">";
+inline constexpr std::string_view kCodeCloseTag = "</pre>";
+
+// Trims the line's leading blanks and opens or closes a code block when the
+// line begins with a fence. tagAt receives the offset of an opening tag that
+// this call wrote, or npos.
+std::string HandleCodeFence(std::string_view line, bool& codeBlockOpen, std::size_t& tagAt);
+
+// What one character becomes inside a code block.
+std::string_view MapCodeCharacter(char ch);
+
+// ***  Block stage  ***
+
+std::string EscapeAngleBrackets(std::string_view text);
+std::string RenderHeadings(std::string text, bool codeBlockOpen);
+std::string RenderRule(std::string text);
+
+// A line after the block stage, ready for the inline scanner.
+struct BlockLine {
+  std::string text;
+  bool fenceLine = false;              // a fence handled while a block was open
+  std::size_t tagAt = std::string::npos;  // the code block's opening tag, if written here
+};
+
+BlockLine RenderBlock(std::string_view line, ConverterState& state, const PageSettings& settings);
+
+// ***  Inline scanner  ***
+
+// Scans one line after the block stage and appends its HTML to out.
+void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& settings,
+                std::string& out);
+
+// ***  Links  ***
+
+inline constexpr std::string_view kSessionMarker = "&SessionID=";
+
+// A rendered link: its HTML and the 0-based index of the last character of
+// the line that it consumed.
+struct RenderedLink {
+  std::string html;
+  std::size_t last = 0;
+};
+
+// start is the 0-based index of the prefix in line, prefixLength its length.
+RenderedLink RenderBareLink(std::string_view line, std::size_t start, std::size_t prefixLength,
+                            const PageSettings& settings);
+RenderedLink RenderBracketLink(std::string_view line, std::size_t start,
+                               std::size_t prefixLength, const PageSettings& settings);
+
+// Whether a link target, without its scheme, points at the own server: it
+// begins with the server name (case folded), followed by its end or one of
+// "/:?#", and its host part holds no "@".
+bool PointsAtOwnServer(std::string_view rest, std::string_view serverName);
+
+std::string AddAttachmentIcon(std::string linkText, std::string_view target,
+                              const PageSettings& settings);
+
+// Writes text with each double quote as "&quot;".
+void AppendQuoteEscaped(std::string& out, std::string_view text);
+// Writes text with "&", double quote, "<" and ">" as entities.
+void AppendHtmlEscaped(std::string& out, std::string_view text);
+
+// ***  Emoticons  ***
+
+inline constexpr int kEmoticonCount = 30;
+
+// The code (1 to 30) of the first emoticon row whose detection text the text
+// holds; 0 for none or when emoticons are off.
+int DetectEmoticon(std::string_view text, const PageSettings& settings);
+// The text with the replacement texts of row code replaced by its image tag.
+std::string ReplaceEmoticon(std::string_view text, int code, const PageSettings& settings);
+
+}  // namespace pellora::wiki
+
+#endif  // PELLORA_WIKI_STAGES_H
