@@ -1,0 +1,56 @@
+// Pellora: the AES-128 block cipher (FIPS-197, 4-word key, 10 rounds).
+//
+// Portable table implementation: one 256-entry table of 32-bit words per
+// direction, rotated for the other three byte positions. It is NOT
+// constant-time: the table lookups depend on key and data, so a process that
+// shares the cache with this one can learn about the key from timing.
+//
+// Decryption uses the equivalent inverse cipher, which needs a schedule of its
+// own (the "decryption form"). Both schedule forms hold the round keys in the
+// standard's byte order, so a hardware path can later take the same schedules
+// and be selected at run time without changing these signatures.
+#ifndef PELLORA_AES_AES_H
+#define PELLORA_AES_AES_H
+
+#include <cstdint>
+
+namespace pellora::aes {
+
+// A 16-byte key; byte i is the standard's key byte i.
+struct AesKey128 {
+  std::uint8_t Bytes[16];
+};
+
+// A 16-byte block; bytes 4c to 4c+3 are column c of the state, row 0 first.
+struct AesBlock {
+  std::uint8_t Bytes[16];
+};
+
+// 44 round-key words. Word i is the standard's w[i] read as a little-endian
+// integer (its first byte is the least significant), so round key r is words
+// 4r to 4r+3. Aligned for 16-byte loads.
+struct alignas(16) AesExpandedKey {
+  std::uint32_t Words[44];
+};
+
+// Fills schedule with the standard's key expansion (encryption form).
+void ExpandEncryptionKey(const AesKey128& key, AesExpandedKey& schedule);
+
+// Turns an encryption-form schedule into the decryption form in place: each of
+// words 4 to 39 becomes InvMixColumns of itself; words 0-3 and 40-43 stay.
+void InvertKeySchedule(AesExpandedKey& schedule);
+
+// ExpandEncryptionKey followed by InvertKeySchedule.
+void ExpandDecryptionKey(const AesKey128& key, AesExpandedKey& schedule);
+
+// output = AES-128 encryption of input under an encryption-form schedule.
+// input and output may be the same object: the whole input is read first.
+void EncryptBlock(const AesBlock& input, const AesExpandedKey& schedule, AesBlock& output);
+
+// output = AES-128 decryption of input under a decryption-form schedule.
+// input and output may be the same object.
+void DecryptBlock(const AesBlock& input, const AesExpandedKey& schedule, AesBlock& output);
+
+}  // namespace pellora::aes
+
+#endif  // PELLORA_AES_AES_H

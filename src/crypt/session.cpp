@@ -1,0 +1,99 @@
+// Pellora: session-identifier records.
+//
+// Both directions work on a copy of the record and copy the whole of it back
+// at the end, so a record is never left half rewritten.
+#include "crypt/session.h"
+
+#include <cstring>
+
+#include "crypt/text_crypt.h"
+#include "text/text.h"
+
+namespace pellora::crypt {
+
+namespace {
+
+constexpr std::int32_t kUnparsed = -1;
+
+// Writes text into CipherText followed by two zero bytes, as far as the field
+// has room; the bytes after them keep what they held.
+void WriteCipherText(SessionIdRecord& record, std::string_view text) {
+  constexpr std::size_t kField = sizeof record.CipherText;
+  const std::size_t n = text.size() < kField ? text.size() : kField;
+  std::memcpy(record.CipherText, text.data(), n);
+  for (std::size_t i = n; i < n + 2 && i < kField; ++i) record.CipherText[i] = '\0';
+}
+
+std::string_view ReadCipherText(const SessionIdRecord& record) {
+  return text::ReadFixedField(record.CipherText, sizeof record.CipherText);
+}
+
+std::string ReadServerName(const WikiConfig& config) {
+  return std::string(text::ReadFixedField(config.ServerName, sizeof config.ServerName));
+}
+
+}  // namespace
+
+SessionResult EncryptSessionRecord(SessionIdRecord& record, std::string_view serverName) {
+  SessionIdRecord work = record;
+  const std::string plain = text::FormatInteger(work.FirstNumber) + "?" +
+                            text::FormatInteger(work.SecondNumber);
+  CryptResult encrypted = EncryptText(plain, serverName);
+  SessionResult result{encrypted.Code, std::nullopt};
+  if (encrypted.Code == kCryptOk && encrypted.Output) {
+    WriteCipherText(work, *encrypted.Output);
+    result.SessionId = std::move(encrypted.Output);
+  }
+  record = work;
+  return result;
+}
+
+SessionResult DecryptSessionRecord(SessionIdRecord& record, std::string_view serverName) {
+  SessionIdRecord work = record;
+  std::int32_t first = kUnparsed;
+  std::int32_t second = kUnparsed;
+
+  const CryptResult decrypted = DecryptText(ReadCipherText(work), serverName);
+  if (decrypted.Code == kCryptOk && decrypted.Output) {
+    const std::string& plain = *decrypted.Output;
+    const std::size_t mark = text::FindText("?", plain);
+    if (mark != 0) {
+      first = text::ParseIntegerOr(text::SubText(plain, 1, static_cast<std::int64_t>(mark) - 1),
+                                   kUnparsed);
+      second = text::ParseIntegerOr(
+          text::SubText(plain, static_cast<std::int64_t>(mark) + 1,
+                        static_cast<std::int64_t>(plain.size())),
+          kUnparsed);
+    } else {
+      WriteCipherText(work, plain);
+    }
+  }
+
+  work.FirstNumber = first;
+  work.SecondNumber = second;
+  SessionResult result{(first == kUnparsed || second == kUnparsed) ? 1 : 0,
+                       std::string(ReadCipherText(work))};
+  record = work;
+  return result;
+}
+
+std::int32_t EncryptSessionRecord(SessionIdRecord& record, WikiConfig& config) {
+  const SessionResult result = EncryptSessionRecord(record, ReadServerName(config));
+  if (result.SessionId) WriteSessionId(config, *result.SessionId);
+  return result.Code;
+}
+
+std::int32_t DecryptSessionRecord(SessionIdRecord& record, WikiConfig& config) {
+  const SessionResult result = DecryptSessionRecord(record, ReadServerName(config));
+  if (result.SessionId) WriteSessionId(config, *result.SessionId);
+  return result.Code;
+}
+
+void WriteSessionId(WikiConfig& config, std::string_view id) noexcept {
+  constexpr std::size_t kField = sizeof config.SessionId;
+  const std::size_t n = id.size() < kField ? id.size() : kField;
+  std::memcpy(config.SessionId, id.data(), n);
+  if (n < kField) config.SessionId[n] = '\0';
+}
+
+}  // namespace pellora::crypt
