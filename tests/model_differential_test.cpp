@@ -1,0 +1,158 @@
+// The real converter against the literal model, on random pages, lines and
+// configurations built from the markup's own tokens and some odd bytes.
+// Set PELLORA_SEED to replay a run; the seed is printed on failure.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "library/process_state.h"
+#include "model/literal_converter.h"
+#include "wiki/converter.h"
+#include "wiki/stages.h"
+
+namespace {
+
+using pellora::model::LiteralConvertPage;
+using pellora::model::LiteralScanInline;
+using pellora::wiki::ConvertPage;
+
+const char* const kTokens[] = {
+    "**", "*", "//", "/", "__", "_", "^^", "^", "vv", "v", "V", "--", "-", "----",
+    "http://", "HTTP://", "Http://", "news://", "ftp://", "FTP://", "mailto:", "MailTo:",
+    "[http://", "[HTTP://", "[news://", "[ftp://", "[mailto:", "[/", "[", "]", "[x]",
+    " ", " ", " ", "  ", "<", ">", "&", "&lt;", "<code>", "</code>", "&lt;code&gt;", ";",
+    " :-) ", " :) ", " ;-) ", " :-D ", " :d ", " :-p ", " :P ", " :-| ", " (y) ", " (Y) ",
+    " (*) ", " /I\\ ", " /w\\ ", ":-)", "(y)", " :", " (",
+    "\"", "\xA3", "\x80", "\xEE", "\t", "\x01", "\xFF",
+    "||", "|", "{{{", "}}}", "{{", "}}", "* ", "1.", "i.", "a.", "#5", "#007", "#",
+    "= ", "== ", " ==", "=== ", " =", "=",
+    "wikihost", "WIKIHOST", "wikihost/", "wikihost:80", "wikihost@evil", "evil.org",
+    "?", "#", "@", ".", ".pdf", ".zip", ".mpeg.gz", ".docx", "x", "ab", "page", "0", "42",
+};
+
+const char* const kLineStarts[] = {
+    "", "", "", " ", "  ", "   ", "    ", "      ", "  * ", "    * ", "  1. ", "    a.#3 ",
+    "  i. ", "||", "|| a || b ||", "||x||", "{{{", "}}}", "<code>", "</code>", "----", "-- ",
+    "== ", "\t", "        * ", "  9.",
+};
+
+const char* const kBreaks[] = {"\r\n", "\n", "\r", "\n\r", "\r\r\n"};
+
+struct Generator {
+  std::mt19937_64 rng;
+
+  explicit Generator(std::uint64_t seed) : rng(seed) {}
+
+  std::size_t Below(std::size_t n) { return static_cast<std::size_t>(rng() % n); }
+
+  template <std::size_t N>
+  const char* Pick(const char* const (&table)[N]) {
+    return table[Below(N)];
+  }
+
+  std::string Line() {
+    std::string line = Pick(kLineStarts);
+    const std::size_t tokens = Below(14);
+    for (std::size_t t = 0; t < tokens; ++t) {
+      if (Below(8) == 0) {
+        line += static_cast<char>(1 + Below(255));
+      } else {
+        line += Pick(kTokens);
+      }
+    }
+    return line;
+  }
+
+  std::string Page() {
+    std::string page;
+    const std::size_t lines = 1 + Below(12);
+    for (std::size_t l = 0; l < lines; ++l) {
+      page += Line();
+      if (l + 1 < lines || Below(2) == 0) page += Pick(kBreaks);
+    }
+    return page;
+  }
+
+  template <std::size_t N>
+  void Fill(char (&field)[N], std::string_view text) {
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
+  }
+
+  WikiConfig Config() {
+    WikiConfig config = pellora::DefaultWikiConfig();
+    static const char* const servers[] = {"wikihost", "WikiHost", "", "wiki host", "x\"y",
+                                          "host:8080", "a@b", "wikihost/sub", "localhost"};
+    static const char* const icons[] = {"images/", "", " :) ", "a (y) b/", " :-d ", "ic\"on/"};
+    static const char* const sessions[] = {"S1", "", "a\"b<c>&d", "0123456789ABCDEF"};
+    Fill(config.ServerName, servers[Below(std::size(servers))]);
+    if (Below(20) == 0) std::memset(config.ServerName, 'w', sizeof config.ServerName);
+    Fill(config.IconPath, icons[Below(std::size(icons))]);
+    Fill(config.SessionId, sessions[Below(std::size(sessions))]);
+    if (Below(20) == 0) std::memset(config.SessionId, '"', sizeof config.SessionId);
+    config.SessionIdInLinks = static_cast<std::uint8_t>(Below(3));
+    config.AttachmentIcons = static_cast<std::uint8_t>(Below(4));
+    config.Emoticons = static_cast<std::uint8_t>(Below(3));
+    return config;
+  }
+
+  std::string CellClass() {
+    static const char* const classes[] = {"grid", "", "a||b", "\"x", "||"};
+    return classes[Below(std::size(classes))];
+  }
+};
+
+std::uint64_t Seed() {
+  if (const char* text = std::getenv("PELLORA_SEED")) return std::strtoull(text, nullptr, 10);
+  return std::random_device{}();
+}
+
+TEST(ModelDifferential, RandomPagesMatchTheLiteralModel) {
+  const std::uint64_t seed = Seed();
+  SCOPED_TRACE("PELLORA_SEED=" + std::to_string(seed));
+  Generator gen(seed);
+  for (int round = 0; round < 20000; ++round) {
+    const WikiConfig config = gen.Config();
+    const std::string cell = gen.CellClass();
+    const bool underline = gen.Below(4) == 0;
+    const std::string page = gen.Page();
+    const std::string expected = LiteralConvertPage(page, config, cell, underline);
+    const std::string actual = ConvertPage(page, config, cell, underline);
+    if (actual != expected) {
+      ADD_FAILURE() << "round " << round << "\npage:     " << testing::PrintToString(page)
+                    << "\nexpected: " << testing::PrintToString(expected)
+                    << "\nactual:   " << testing::PrintToString(actual);
+      return;
+    }
+  }
+}
+
+TEST(ModelDifferential, RandomLinesMatchInAndOutOfCodeBlocks) {
+  const std::uint64_t seed = Seed();
+  SCOPED_TRACE("PELLORA_SEED=" + std::to_string(seed));
+  Generator gen(seed + 1);
+  for (int round = 0; round < 20000; ++round) {
+    const WikiConfig config = gen.Config();
+    const pellora::wiki::PageSettings settings =
+        pellora::wiki::MakePageSettings(config, "c", gen.Below(4) == 0);
+    pellora::wiki::BlockLine line;
+    line.text = gen.Line() + gen.Line();
+    const bool code = gen.Below(3) == 0;
+    line.fenceLine = code && gen.Below(2) == 0;
+    if (code && gen.Below(2) == 0 && line.text.size() >= 18) line.tagAt = gen.Below(line.text.size() - 17);
+    const std::string expected = LiteralScanInline(line, code, settings);
+    std::string actual;
+    pellora::wiki::ScanInline(line, code, settings, actual);
+    if (actual != expected) {
+      ADD_FAILURE() << "round " << round << "\nline:     " << testing::PrintToString(line.text)
+                    << "\nexpected: " << testing::PrintToString(expected)
+                    << "\nactual:   " << testing::PrintToString(actual);
+      return;
+    }
+  }
+}
+
+}  // namespace
