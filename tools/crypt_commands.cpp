@@ -1,0 +1,261 @@
+// Pellora command-line program: the encrypt, decrypt and session subcommands.
+//
+// They call the library's C++ entry points with the key or server name given
+// on the command line, so nothing depends on the process-wide configuration.
+// Exit codes: 0 success, 1 usage error, 2 the operation failed.
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands.h"
+#include "crypt/session.h"
+#include "crypt/text_crypt.h"
+#include "pellora/pellora.h"
+#include "text/text.h"
+
+namespace pellora::tool {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 1;
+constexpr int kExitFailed = 2;
+
+constexpr char kEncryptHelp[] =
+    "Usage: pellora encrypt --key KEY [TEXT]\n"
+    "Encrypt TEXT (or standard input) with AES-128 in ECB mode and print the\n"
+    "hexadecimal ciphertext: 8 digits of length, then 32 digits per block.\n"
+    "\n"
+    "  --key KEY    key text; its first 16 bytes count, a shorter key is\n"
+    "               filled up with zero bytes, an empty key is all zeros\n"
+    "  -h, --help   print this help and exit\n"
+    "\n"
+    "Standard input is read when TEXT is absent; one trailing line break\n"
+    "(LF or CR LF) is removed from it.\n";
+
+constexpr char kDecryptHelp[] =
+    "Usage: pellora decrypt --key KEY [HEX]\n"
+    "Decrypt a hexadecimal ciphertext (digits of either case) made by\n"
+    "'pellora encrypt' and print the text.\n"
+    "\n"
+    "  --key KEY    key text, as for 'pellora encrypt'\n"
+    "  -h, --help   print this help and exit\n"
+    "\n"
+    "Standard input is read when HEX is absent; one trailing line break\n"
+    "(LF or CR LF) is removed from it. A wrong key is not detected: it gives\n"
+    "garbled text.\n";
+
+constexpr char kSessionHelp[] =
+    "Usage: pellora session encrypt --server-name NAME FIRST SECOND\n"
+    "       pellora session decrypt --server-name NAME HEX\n"
+    "Encrypt a session identifier's two 32-bit numbers into the hexadecimal\n"
+    "text carried in URLs, or decrypt such a text and print the two numbers.\n"
+    "The key is the server name (its first 16 bytes).\n"
+    "\n"
+    "  --server-name NAME  the server name the host has configured\n"
+    "  -h, --help          print this help and exit\n"
+    "\n"
+    "Numbers are decimal (or hexadecimal with a 0x prefix). 'decrypt' prints\n"
+    "FIRST SECOND, with -1 for a number it could not recover, and fails when\n"
+    "either is -1.\n";
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "pellora: %s\nUse --help for more info.\n", message.c_str());
+  return kExitUsage;
+}
+
+int Failure(const std::string& message) {
+  std::fprintf(stderr, "pellora: %s\n", message.c_str());
+  return kExitFailed;
+}
+
+int PrintHelp(const char* help) {
+  std::fputs(help, stdout);
+  return kExitOk;
+}
+
+// Writes text and a line break to standard output; any bytes are allowed.
+int PrintResult(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return Failure("cannot write output");
+  return kExitOk;
+}
+
+// Standard input without one trailing line break; CR LF counts as one.
+std::string ReadInputText() {
+  std::string input = ReadStandardInput();
+  if (!input.empty() && input.back() == '\n') {
+    input.pop_back();
+    if (!input.empty() && input.back() == '\r') input.pop_back();
+  }
+  return input;
+}
+
+// The parsed command line of one subcommand: one named option and the
+// positional arguments.
+struct CommandLine {
+  bool help = false;
+  std::optional<std::string> option;
+  Arguments positional;
+  std::string error;  // non-empty: a usage error
+};
+
+bool LooksLikeNumber(const std::string& arg) {
+  return arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+}
+
+CommandLine ParseCommandLine(const Arguments& args, std::size_t first,
+                             const std::string& optionName) {
+  CommandLine line;
+  bool optionsEnded = false;
+  for (std::size_t i = first; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-' || LooksLikeNumber(arg)) {
+      line.positional.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "-h" || arg == "--help") {
+      line.help = true;
+    } else if (arg == optionName) {
+      if (i + 1 >= args.size()) {
+        line.error = "option " + optionName + " needs a value";
+        return line;
+      }
+      line.option = args[++i];
+    } else if (arg.compare(0, optionName.size() + 1, optionName + "=") == 0) {
+      line.option = arg.substr(optionName.size() + 1);
+    } else {
+      line.error = "unknown option " + arg;
+      return line;
+    }
+  }
+  return line;
+}
+
+// A command-line number: what ParseIntegerOr accepts, without falling back.
+std::optional<std::int32_t> ParseNumber(const std::string& arg) {
+  const std::int32_t a = text::ParseIntegerOr(arg, 0);
+  const std::int32_t b = text::ParseIntegerOr(arg, 1);
+  if (a != b) return std::nullopt;
+  return a;
+}
+
+// Why a session identifier did not give two numbers.
+std::string DescribeSessionFailure(const std::string& hex, const std::string& serverName) {
+  const crypt::CryptResult r = crypt::DecryptText(hex, serverName);
+  switch (r.Code) {
+    case crypt::kCryptEmptyInput: return "empty input";
+    case crypt::kCryptNotHex: return "not hexadecimal";
+    case crypt::kCryptNoWholeBlocks:
+      return r.Output ? "no whole blocks after the length field" : "too short for a length field";
+    case crypt::kCryptOk:
+      if (r.Output && r.Output->find('?') == std::string::npos) {
+        return "decrypted text holds no \"?\" (wrong server name?)";
+      }
+      return "a number did not parse or is -1";
+    default: return "decryption failed with code " + std::to_string(r.Code);
+  }
+}
+
+int RunSessionEncrypt(const CommandLine& line) {
+  if (line.positional.size() != 2) return UsageError("expected FIRST and SECOND numbers");
+  const std::optional<std::int32_t> first = ParseNumber(line.positional[0]);
+  const std::optional<std::int32_t> second = ParseNumber(line.positional[1]);
+  if (!first) return UsageError("not a 32-bit integer: " + line.positional[0]);
+  if (!second) return UsageError("not a 32-bit integer: " + line.positional[1]);
+
+  SessionIdRecord record{};
+  record.FirstNumber = *first;
+  record.SecondNumber = *second;
+  const crypt::SessionResult result = crypt::EncryptSessionRecord(record, *line.option);
+  if (result.Code != crypt::kCryptOk || !result.SessionId) {
+    return Failure("encryption failed with code " + std::to_string(result.Code));
+  }
+  return PrintResult(*result.SessionId);
+}
+
+int RunSessionDecrypt(const CommandLine& line) {
+  if (line.positional.size() != 1) return UsageError("expected one HEX argument");
+  const std::string& hex = line.positional[0];
+  SessionIdRecord record{};
+  if (hex.size() > sizeof record.CipherText) {
+    return Failure("session identifier longer than 120 characters");
+  }
+  hex.copy(record.CipherText, hex.size());
+  const crypt::SessionResult result = crypt::DecryptSessionRecord(record, *line.option);
+  const int printed = PrintResult(std::to_string(record.FirstNumber) + " " +
+                                  std::to_string(record.SecondNumber));
+  if (result.Code != 0) return Failure(DescribeSessionFailure(hex, *line.option));
+  return printed;
+}
+
+}  // namespace
+
+int RunEncrypt(const Arguments& args) {
+  try {
+    const CommandLine line = ParseCommandLine(args, 0, "--key");
+    if (!line.error.empty()) return UsageError(line.error);
+    if (line.help) return PrintHelp(kEncryptHelp);
+    if (!line.option) return UsageError("missing --key");
+    if (line.positional.size() > 1) return UsageError("too many arguments");
+
+    const std::string plain = line.positional.empty() ? ReadInputText() : line.positional[0];
+    // The exports take zero-terminated texts, so decryption stops at a zero byte.
+    if (plain.find('\0') != std::string::npos) return Failure("text holds a zero byte");
+    const crypt::CryptResult result = crypt::EncryptText(plain, *line.option);
+    if (result.Code == crypt::kCryptEmptyInput) return Failure("empty input");
+    if (result.Code != crypt::kCryptOk || !result.Output) {
+      return Failure("encryption failed with code " + std::to_string(result.Code));
+    }
+    return PrintResult(*result.Output);
+  } catch (const std::exception& e) {
+    return Failure(e.what());
+  }
+}
+
+int RunDecrypt(const Arguments& args) {
+  try {
+    const CommandLine line = ParseCommandLine(args, 0, "--key");
+    if (!line.error.empty()) return UsageError(line.error);
+    if (line.help) return PrintHelp(kDecryptHelp);
+    if (!line.option) return UsageError("missing --key");
+    if (line.positional.size() > 1) return UsageError("too many arguments");
+
+    const std::string hex = line.positional.empty() ? ReadInputText() : line.positional[0];
+    const crypt::CryptResult result = crypt::DecryptText(hex, *line.option);
+    switch (result.Code) {
+      case crypt::kCryptOk: return PrintResult(result.Output ? *result.Output : std::string());
+      case crypt::kCryptEmptyInput: return Failure("empty input");
+      case crypt::kCryptNotHex: return Failure("not hexadecimal");
+      case crypt::kCryptNoWholeBlocks:
+        return Failure(result.Output ? "no whole blocks after the length field"
+                                     : "too short for a length field");
+      default: return Failure("decryption failed with code " + std::to_string(result.Code));
+    }
+  } catch (const std::exception& e) {
+    return Failure(e.what());
+  }
+}
+
+int RunSession(const Arguments& args) {
+  try {
+    if (args.empty()) return UsageError("expected encrypt or decrypt");
+    const std::string& action = args[0];
+    if (action == "-h" || action == "--help") return PrintHelp(kSessionHelp);
+    if (action != "encrypt" && action != "decrypt") {
+      return UsageError("unknown session command " + action);
+    }
+    const CommandLine line = ParseCommandLine(args, 1, "--server-name");
+    if (!line.error.empty()) return UsageError(line.error);
+    if (line.help) return PrintHelp(kSessionHelp);
+    if (!line.option) return UsageError("missing --server-name");
+    return action == "encrypt" ? RunSessionEncrypt(line) : RunSessionDecrypt(line);
+  } catch (const std::exception& e) {
+    return Failure(e.what());
+  }
+}
+
+}  // namespace pellora::tool
