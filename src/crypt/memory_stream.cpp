@@ -15,7 +15,7 @@ constexpr std::size_t kMaxSize = static_cast<std::size_t>(std::numeric_limits<st
 
 MemoryByteStream::MemoryByteStream(std::string_view text) {
   if (text.size() > kMaxSize) throw std::length_error("text too long for a byte stream");
-  data_.assign(text.data(), text.size());
+  if (!text.empty()) data_.assign(text.data(), text.size());
 }
 
 std::int32_t MemoryByteStream::Size() const { return static_cast<std::int32_t>(data_.size()); }

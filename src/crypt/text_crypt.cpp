@@ -17,7 +17,10 @@ constexpr std::int32_t kLengthFieldSize = 4;
 
 aes::AesKey128 KeyFromText(std::string_view keyText) {
   aes::AesKey128 key{};
-  std::memcpy(key.Bytes, keyText.data(), keyText.size() < 16 ? keyText.size() : 16);
+  // A null text (an empty view) has no data pointer to copy from.
+  if (!keyText.empty()) {
+    std::memcpy(key.Bytes, keyText.data(), keyText.size() < 16 ? keyText.size() : 16);
+  }
   return key;
 }
 
