@@ -460,6 +460,7 @@ TEST_F(SessionExports, DecryptPlaintextsAndFailures) {
       {"not hexadecimal", notHex, 1, -1, -1, notHex, notHex},
       {"6 digits", "060000", 1, -1, -1, "060000", "060000"},
       {"no whole block", "06000000ABCD", 1, -1, -1, "06000000ABCD", "06000000ABCD"},
+      {"119 digits", digits120.substr(1), 1, -1, -1, digits120.substr(1), digits120.substr(1)},
       {"120 digits, no terminator", digits120, 1, -1, -1, digits120, digits120},
   };
   for (const auto& c : cases) {

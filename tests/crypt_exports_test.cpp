@@ -1,0 +1,76 @@
+// The encryption and session-identifier exports as a host sees them: loaded
+// from the shared library, keyed by the configuration InitWikiPage installs,
+// and the stored session identifier reaching the converter's links.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pellora/pellora.h"
+
+namespace {
+
+WikiConfig ConfigFor(const char* serverName) {
+  WikiConfig config;
+  std::memset(&config, 0, sizeof config);
+  std::strcpy(config.ServerName, serverName);
+  std::strcpy(config.IconPath, "images/");
+  return config;
+}
+
+std::string Convert(const std::string& page) {
+  std::vector<char> buffer(page.size() * 8 + 1024);
+  std::memcpy(buffer.data(), page.c_str(), page.size() + 1);
+  WikiToHtml(buffer.data(), "", nullptr);
+  return buffer.data();
+}
+
+TEST(CryptExports, TextRoundTrip) {
+  char hex[64];
+  ASSERT_EQ(AESEncrypt("Two One Nine Two", "Thats my Kung Fu", hex), 0);
+  EXPECT_STREQ(hex, "1000000029C3505F571420F6402299B31A02D73A");
+  char plain[32];
+  ASSERT_EQ(AESDecrypt("1000000029c3505f571420f6402299b31a02d73a", "Thats my Kung Fu", plain), 0);
+  EXPECT_STREQ(plain, "Two One Nine Two");
+  EXPECT_EQ(AESDecrypt("not hex", "k", plain), 8);
+  EXPECT_EQ(AESEncrypt(nullptr, "k", hex), 7);
+}
+
+TEST(CryptExports, SessionIdentifierUnderTheInstalledServerName) {
+  const WikiConfig config = ConfigFor("wikihost");
+  ASSERT_EQ(InitWikiPage(&config), 0);
+
+  SessionIdRecord record;
+  std::memset(&record, 0, sizeof record);
+  record.FirstNumber = 12;
+  record.SecondNumber = 345;
+  ASSERT_EQ(EncryptSessionId(&record), 0);
+  char expected[64];
+  ASSERT_EQ(AESEncrypt("12?345", "wikihost", expected), 0);
+  EXPECT_STREQ(record.CipherText, expected);
+
+  // The converter appends the stored identifier to links to the own server.
+  EXPECT_EQ(Convert("http://wikihost/p"), std::string("<a href=\"http://wikihost/p&SessionID=") +
+                                              expected + "\">http://wikihost/p</a><br>\r\n");
+
+  SessionIdRecord back;
+  std::memset(&back, 0, sizeof back);
+  std::strcpy(back.CipherText, expected);
+  EXPECT_EQ(DecryptSessionId(&back), 0);
+  EXPECT_EQ(back.FirstNumber, 12);
+  EXPECT_EQ(back.SecondNumber, 345);
+
+  // A new server name is a new key: the old identifier no longer decrypts,
+  // and what the failed decryption leaves becomes the identifier in links.
+  const WikiConfig other = ConfigFor("otherhost");
+  ASSERT_EQ(InitWikiPage(&other), 0);
+  std::strcpy(back.CipherText, "XYZ");
+  EXPECT_EQ(DecryptSessionId(&back), 1);
+  EXPECT_EQ(back.FirstNumber, -1);
+  EXPECT_EQ(back.SecondNumber, -1);
+  EXPECT_EQ(Convert("http://otherhost/p"),
+            "<a href=\"http://otherhost/p&SessionID=XYZ\">http://otherhost/p</a><br>\r\n");
+}
+
+}  // namespace
