@@ -91,31 +91,54 @@ PELLORA_API int32_t PELLORA_CALL WikiToHtml(char* PageBuffer, const char* CellCl
  * replacing every field. Nothing is checked. Always returns 0. */
 PELLORA_API int32_t PELLORA_CALL InitWikiPage(const WikiConfig* Config);
 
-/* Encrypts the zero-terminated PlainText under KeyText (its first 16 bytes,
- * zero-filled) with AES-128 in ECB mode and writes the hexadecimal ciphertext
- * and one zero byte to Output, which must hold 8 + 32 * ceil(n / 16) + 1 bytes
- * for a plaintext of n bytes. Null inputs read as empty texts.
- * Returns 0 on success, 7 for an empty plaintext (Output untouched). */
+/* Encrypts the zero-terminated PlainText under KeyText with AES-128 in ECB
+ * mode and writes the hexadecimal ciphertext and one zero byte to Output.
+ * The key is the first 16 bytes of KeyText, filled up with zero bytes when it
+ * is shorter. The ciphertext is 8 upper-case digits of the plaintext length
+ * (least significant byte first, not encrypted) and 32 digits per 16-byte
+ * block, the last block filled up with zero bytes; Output must hold
+ * 8 + 32 * ceil(n / 16) + 1 bytes for a plaintext of n bytes. Null inputs
+ * read as empty texts. Nothing authenticates the ciphertext.
+ * Returns 0 on success; 7 for an empty plaintext, Output untouched; 1 with
+ * Output untouched if memory runs out. A null Output receives nothing. */
 PELLORA_API int32_t PELLORA_CALL AESEncrypt(const char* PlainText, const char* KeyText,
                                             char* Output);
 
-/* Decrypts the hexadecimal CipherText (either case) under KeyText into
- * Output, which must hold ceil(L / 2) - 3 bytes for L digits (L at least 7).
- * Returns 0 on success; 1 when the ciphertext holds no whole blocks after its
- * length field or is too short for one (Output set to the empty text when it
- * has at least 4 bytes, untouched otherwise); 7 for an empty text and 8 for a
- * character that is not a hexadecimal digit (Output untouched). */
+/* Decrypts the hexadecimal CipherText (digits of either case; an odd last
+ * digit stands for a byte of its own) under KeyText into Output: the
+ * plaintext up to its first zero byte, and one zero byte. Output must hold
+ * ceil(L / 2) - 3 bytes for L digits (L at least 7). The length field is not
+ * checked and a wrong key is not detected (result 0, garbled text).
+ * Returns 0 on success;
+ *   1 when nothing, or no whole number of blocks, follows the length field
+ *     (Output set to the empty text), or when the text has 1 to 6 digits,
+ *     too few for the length field (Output untouched);
+ *   7 for an empty text and 8 for a character that is not a hexadecimal
+ *     digit (Output untouched).
+ * 1 with Output untouched also if memory runs out. A null Output receives
+ * nothing. */
 PELLORA_API int32_t PELLORA_CALL AESDecrypt(const char* CipherText, const char* KeyText,
                                             char* Output);
 
-/* Encrypts the record's two numbers under the configured ServerName into its
- * CipherText and into the configuration's SessionId. Returns 0. */
+/* Encrypts the text FIRST?SECOND of the record's two numbers (decimal) as
+ * AESEncrypt does, with the configured ServerName as key text, read on every
+ * call. Writes the hexadecimal text and two zero bytes into CipherText (the
+ * rest of the field is kept) and the text and one zero byte into the
+ * configuration's SessionId, where the converter appends it to links to the
+ * own server. The numbers are not changed. Returns 0; 1 for a null Record or
+ * if memory runs out (nothing written). */
 PELLORA_API int32_t PELLORA_CALL EncryptSessionId(SessionIdRecord* Record);
 
-/* Decrypts the record's CipherText under the configured ServerName into its
- * two numbers (-1 for each one missing or unparsable) and stores the text in
- * the configuration's SessionId. Returns 0 when both numbers parsed, 1
- * otherwise. */
+/* Decrypts the record's CipherText (at most 120 characters) under the
+ * configured ServerName into its two numbers: the integers before and after
+ * the first "?" of the plaintext, -1 for each one missing or unparsable and
+ * both -1 when decryption fails. A plaintext without "?" replaces CipherText
+ * (followed by two zero bytes). The configuration's SessionId then receives
+ * CipherText as it reads: the identifier as the host passed it, or that
+ * plaintext; a text of 120 characters fills the field with no terminator.
+ * Returns 0 when neither number is -1, 1 otherwise; 1 for a null Record
+ * (nothing written) or if memory runs out (both numbers -1, nothing else
+ * written). */
 PELLORA_API int32_t PELLORA_CALL DecryptSessionId(SessionIdRecord* Record);
 
 #ifdef __cplusplus
