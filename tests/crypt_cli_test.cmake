@@ -1,0 +1,70 @@
+# Runs the pellora encrypt, decrypt and session subcommands and checks what
+# they print and their exit codes (0 done, 1 usage error, 2 failed).
+# Arguments: -DPELLORA=<program> -DWORK_DIR=<scratch directory>.
+
+# check(NAME RC STDOUT STDERR_REGEX [INPUT text] COMMAND args...)
+function(check name expected_rc expected_out expected_err)
+  cmake_parse_arguments(PARSE_ARGV 4 arg "" "INPUT" "COMMAND")
+  set(input_args)
+  if(DEFINED arg_INPUT)
+    file(WRITE "${WORK_DIR}/crypt_cli_input.txt" "${arg_INPUT}")
+    set(input_args INPUT_FILE "${WORK_DIR}/crypt_cli_input.txt")
+  endif()
+  execute_process(COMMAND "${PELLORA}" ${arg_COMMAND} ${input_args}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc STREQUAL expected_rc OR NOT out STREQUAL expected_out OR NOT err MATCHES "${expected_err}")
+    message(SEND_ERROR "${name}: exit ${rc} (want ${expected_rc})\n  stdout [${out}] (want [${expected_out}])\n  stderr [${err}] (want /${expected_err}/)")
+  endif()
+endfunction()
+
+set(kung_fu "1000000029C3505F571420F6402299B31A02D73A")
+
+check("encrypt argument" 0 "${kung_fu}\n" "^$"
+  COMMAND encrypt --key "Thats my Kung Fu" "Two One Nine Two")
+check("encrypt stdin, CR LF removed" 0 "${kung_fu}\n" "^$"
+  INPUT "Two One Nine Two\r\n" COMMAND encrypt --key "Thats my Kung Fu")
+# Only one line break comes off standard input: the text keeps the second.
+execute_process(COMMAND "${PELLORA}" encrypt --key "Thats my Kung Fu" "Two One Nine Two\n"
+  OUTPUT_VARIABLE with_line_break)
+check("encrypt stdin, only one line break removed" 0 "${with_line_break}" "^$"
+  INPUT "Two One Nine Two\n\n" COMMAND encrypt --key "Thats my Kung Fu")
+if(NOT with_line_break MATCHES "^11000000")
+  message(SEND_ERROR "a 17-byte text should give the length field 11000000: ${with_line_break}")
+endif()
+check("decrypt lower case" 0 "Two One Nine Two\n" "^$"
+  COMMAND decrypt --key "Thats my Kung Fu" 1000000029c3505f571420f6402299b31a02d73a)
+check("decrypt stdin" 0 "Two One Nine Two\n" "^$"
+  INPUT "${kung_fu}\n" COMMAND decrypt "--key=Thats my Kung Fu")
+check("decrypt not hexadecimal" 2 "" "^pellora: not hexadecimal\n$" COMMAND decrypt --key k "12 34")
+check("decrypt empty" 2 "" "^pellora: empty input\n$" COMMAND decrypt --key k "")
+check("decrypt too short" 2 "" "^pellora: too short for a length field\n$" COMMAND decrypt --key k 0600)
+check("decrypt no whole blocks" 2 "" "^pellora: no whole blocks after the length field\n$"
+  COMMAND decrypt --key k 06000000AB)
+check("encrypt empty" 2 "" "^pellora: empty input\n$" INPUT "\n" COMMAND encrypt --key k)
+check("encrypt without key" 1 "" "^pellora: missing --key\nUse --help for more info.\n$"
+  COMMAND encrypt text)
+check("decrypt unknown option" 1 "" "^pellora: unknown option --bogus\nUse --help for more info.\n$"
+  COMMAND decrypt --key k --bogus)
+
+# The session text is what encrypt gives for FIRST?SECOND under the server name.
+execute_process(COMMAND "${PELLORA}" encrypt --key wikihost "-12?345" OUTPUT_VARIABLE session_hex)
+string(STRIP "${session_hex}" session_hex)
+check("session encrypt" 0 "${session_hex}\n" "^$"
+  COMMAND session encrypt --server-name wikihost -12 345)
+check("session decrypt" 0 "-12 345\n" "^$"
+  COMMAND session decrypt --server-name wikihost "${session_hex}")
+check("session decrypt under another name" 2 "-1 -1\n" "^pellora: decrypted text holds no"
+  COMMAND session decrypt --server-name otherhost "${session_hex}")
+check("session decrypt not hexadecimal" 2 "-1 -1\n" "^pellora: not hexadecimal\n$"
+  COMMAND session decrypt --server-name wikihost xyz)
+check("session encrypt bad number" 1 "" "^pellora: not a 32-bit integer: 2147483648\n"
+  COMMAND session encrypt --server-name wikihost 1 2147483648)
+check("session without server name" 1 "" "^pellora: missing --server-name\n"
+  COMMAND session decrypt "${session_hex}")
+
+foreach(command encrypt decrypt session)
+  execute_process(COMMAND "${PELLORA}" ${command} --help RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "^Usage: pellora ${command} ")
+    message(SEND_ERROR "${command} --help: exit ${rc}, output [${out}]")
+  endif()
+endforeach()
