@@ -106,24 +106,25 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
     out += ch;
     bool markupFound = false;
 
+    // Every toggle marker is one character twice: compare with the one before.
+    const bool doubled = out.size() - bufferAt >= 2 && out[out.size() - 2] == ch;
     auto toggle = [&](Toggle which) {
       out.resize(out.size() - 2);
       out += on[which] ? kToggleTags[which].close : kToggleTags[which].open;
       on[which] = !on[which];
       markupFound = true;
     };
-    auto endsWith = [&](std::string_view marker) { return EndsWith(out, bufferAt, marker); };
 
     if (ch == ';') {
       // Escaped inline code tags; the buffer keeps growing.
-      if (endsWith(kCodeOpenEscaped)) {
+      if (EndsWith(out, bufferAt, kCodeOpenEscaped)) {
         out.resize(out.size() - kCodeOpenEscaped.size());
         out += "<code>";
-      } else if (endsWith(kCodeCloseEscaped)) {
+      } else if (EndsWith(out, bufferAt, kCodeCloseEscaped)) {
         out.resize(out.size() - kCodeCloseEscaped.size());
         out += "</code>";
       }
-    } else if (endsWith("**")) {
+    } else if (doubled && ch == '*') {
       toggle(Bold);
     } else if (const LinkPrefix* prefix =
                    (ch == '/' || ch == ':') ? CompletedPrefix(text, lineFrom, i) : nullptr) {
@@ -135,13 +136,13 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
       out += link.html;
       i = link.last;
       markupFound = true;
-    } else if (endsWith("//")) {
+    } else if (doubled && ch == '/') {
       toggle(Italic);
-    } else if (endsWith("__")) {
+    } else if (doubled && ch == '_') {
       toggle(Underline);
-    } else if (endsWith("^^")) {
+    } else if (doubled && ch == '^') {
       toggle(Superscript);
-    } else if (endsWith("vv")) {
+    } else if (doubled && ch == 'v') {
       toggle(Subscript);
     } else if (ch == ' ' && settings.Emoticons) {
       // An emoticon is at most five characters; replace within its reach.
@@ -153,7 +154,7 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
         out += replaced;
         markupFound = true;
       }
-    } else if (endsWith("--")) {
+    } else if (doubled && ch == '-') {
       toggle(Strike);
     }
 
