@@ -38,6 +38,10 @@ TEST(Exports, WikiToHtmlArguments) {
   EXPECT_EQ(Convert("[http://a x]", "", other), underlined);
   EXPECT_EQ(Convert("[http://a x]", "", nullptr), "<a href=\"http://a\">x</a><br>\r\n");
   EXPECT_EQ(Convert("||a||", nullptr), Convert("||a||", ""));
+  // Null records are refused without a crash and change nothing.
+  EXPECT_EQ(WikiToHtml(nullptr, "", nullptr), 1);
+  EXPECT_EQ(InitWikiPage(nullptr), 0);
+  EXPECT_EQ(Convert("[/x]"), "<a href=\"HTTP://localhost/x\">/x</a><br>\r\n");
 }
 
 TEST(Exports, InitWikiPageReplacesTheRecord) {

@@ -11,6 +11,7 @@ extern "C" {
 
 PELLORA_API int32_t PELLORA_CALL WikiToHtml(char* PageBuffer, const char* CellClass,
                                             const void* UnderlineLinks) {
+  if (PageBuffer == nullptr) return 1;  // nowhere to read from or write to
   try {
     const std::string html =
         pellora::wiki::ConvertPage(pellora::text::ReadCallerBuffer(PageBuffer),
@@ -25,6 +26,7 @@ PELLORA_API int32_t PELLORA_CALL WikiToHtml(char* PageBuffer, const char* CellCl
 }
 
 PELLORA_API int32_t PELLORA_CALL InitWikiPage(const WikiConfig* Config) {
+  if (Config == nullptr) return 0;
   std::memcpy(&pellora::ProcessConfig(), Config, sizeof(WikiConfig));
   return 0;
 }
