@@ -1,0 +1,32 @@
+# Windows parts of Pellora2.dll: the export table from the module-definition
+# file, the entry point and the version resource. Included from the top-level
+# CMakeLists.txt when building for Windows.
+enable_language(RC)
+
+# Version numbers as the resource compiler wants them: four numbers with
+# commas.
+function(pellora_rc_version out version)
+  if(NOT version MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+    message(FATAL_ERROR "version '${version}' is not four numbers")
+  endif()
+  string(REPLACE "." "," commas "${version}")
+  set(${out} "${commas}" PARENT_SCOPE)
+endfunction()
+pellora_rc_version(PELLORA_RC_FILE_VERSION "${PROJECT_VERSION}")
+pellora_rc_version(PELLORA_RC_PRODUCT_VERSION "${PELLORA_PRODUCT_VERSION}")
+configure_file(${PROJECT_SOURCE_DIR}/src/library/Pellora2.rc.in
+               ${PROJECT_BINARY_DIR}/Pellora2.rc @ONLY)
+
+target_sources(Pellora2 PRIVATE
+  ${PROJECT_SOURCE_DIR}/src/library/dll_main.cpp
+  ${PROJECT_SOURCE_DIR}/src/library/Pellora2.def
+  ${PROJECT_BINARY_DIR}/Pellora2.rc)
+target_include_directories(Pellora2 PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(Pellora2 PRIVATE pellora_warnings)
+
+option(PELLORA_BUILD_WINDOWS_TESTS "Build the checks of Pellora2.dll (export table, test host)"
+       ${PELLORA_TOP_LEVEL})
+if(PELLORA_BUILD_WINDOWS_TESTS)
+  enable_testing()
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/windows ${PROJECT_BINARY_DIR}/tests/windows)
+endif()

@@ -1,0 +1,211 @@
+// The calls the Windows test host makes through Pellora2.dll, written once
+// for both platforms: the native generator runs them against the library
+// built here and writes down every result; the host runs them, in the same
+// order, against the DLL and compares byte for byte.
+//
+// The order matters: the first calls see the configuration filled at load,
+// later ones what InitWikiPage and the session exports left behind.
+#ifndef PELLORA_TESTS_WINDOWS_CALL_CASES_H
+#define PELLORA_TESTS_WINDOWS_CALL_CASES_H
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pellora/pellora.h"
+
+namespace pellora_calls {
+
+// The exports with the header's signatures and calling convention.
+using WikiToHtmlFn = int32_t(PELLORA_CALL*)(char*, const char*, const void*);
+using SessionIdFn = int32_t(PELLORA_CALL*)(SessionIdRecord*);
+using CryptFn = int32_t(PELLORA_CALL*)(const char*, const char*, char*);
+using InitWikiPageFn = int32_t(PELLORA_CALL*)(const WikiConfig*);
+
+struct Exports {
+  WikiToHtmlFn WikiToHtml;
+  SessionIdFn DecryptSessionId;
+  SessionIdFn EncryptSessionId;
+  CryptFn AESDecrypt;
+  CryptFn AESEncrypt;
+  InitWikiPageFn InitWikiPage;
+};
+
+struct Result {
+  std::string Name;
+  int32_t Code;
+  std::string Bytes;  // the caller's buffer after the call
+};
+
+class CallRunner {
+ public:
+  explicit CallRunner(const Exports& exports) : api_(exports) {}
+
+  // The page in a buffer with room for its HTML; the bytes are the HTML.
+  void Convert(const char* name, const std::string& page, const char* cellClass = "",
+               const void* underline = nullptr) {
+    std::vector<char> buffer(page.size() * 16 + 4096, '\x5a');
+    std::memcpy(buffer.data(), page.c_str(), page.size() + 1);
+    const int32_t code = api_.WikiToHtml(buffer.data(), cellClass, underline);
+    Add(name, code, std::string(buffer.data()));
+  }
+
+  // The output buffer starts filled with '#', so an untouched buffer shows.
+  // The bytes are the output text; Encrypt keeps it for a later Decrypt.
+  std::string Encrypt(const char* name, const char* plain, const char* key) {
+    return Crypt(name, api_.AESEncrypt, plain, key);
+  }
+  std::string Decrypt(const char* name, const char* cipher, const char* key) {
+    return Crypt(name, api_.AESDecrypt, cipher, key);
+  }
+
+  // The bytes are the whole record after the call.
+  SessionIdRecord Session(const char* name, SessionIdFn fn, SessionIdRecord record) {
+    const int32_t code = fn(&record);
+    Add(name, code, std::string(reinterpret_cast<const char*>(&record), sizeof record));
+    return record;
+  }
+
+  void Init(const char* name, const WikiConfig& config) {
+    Add(name, api_.InitWikiPage(&config), std::string());
+  }
+
+  void Add(const char* name, int32_t code, std::string bytes) {
+    results_.push_back(Result{name, code, std::move(bytes)});
+  }
+
+  std::vector<Result> Take() { return std::move(results_); }
+
+ private:
+  std::string Crypt(const char* name, CryptFn fn, const char* in, const char* key) {
+    std::vector<char> output(1024, '#');
+    output.back() = '\0';
+    const int32_t code = fn(in, key, output.data());
+    std::string text(output.data());
+    Add(name, code, text);
+    return text;
+  }
+
+  Exports api_;
+  std::vector<Result> results_;
+};
+
+template <std::size_t N>
+void SetField(char (&field)[N], const std::string& text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
+}
+
+inline SessionIdRecord MakeRecord(int32_t first, int32_t second, const std::string& cipher) {
+  SessionIdRecord record;
+  std::memset(&record, '.', sizeof record);  // bytes past the text must be kept
+  record.FirstNumber = first;
+  record.SecondNumber = second;
+  const std::size_t n = cipher.size() < sizeof record.CipherText ? cipher.size()
+                                                                 : sizeof record.CipherText - 1;
+  std::memcpy(record.CipherText, cipher.data(), n);
+  record.CipherText[n] = '\0';
+  return record;
+}
+
+// Runs every call in order; samplePage is examples/welcome.wiki, which uses
+// every feature of the markup.
+inline std::vector<Result> RunCalls(const Exports& api, const std::string& samplePage) {
+  CallRunner run(api);
+  static const char kUnderline[] = "";  // any non-null pointer
+
+  // The configuration filled at load: own server localhost, icons under
+  // images/, no emoticons, no attachment icons, empty session identifier.
+  const std::string ownLinks =
+      "[/files/a.pdf Manual] and [/wiki/Home] and http://localhost/x?y=1 :-) ;-)\n"
+      "|| a || b ||\n|| [http://localhost/p.zip p] || [http://example.org/q.mp3] ||\n";
+  run.Convert("wiki/load/sample", samplePage);
+  run.Convert("wiki/load/links", ownLinks, "cell");
+  run.Convert("wiki/load/underline", ownLinks, nullptr, kUnderline);
+  run.Convert("wiki/empty", "");
+  run.Add("wiki/null-page", api.WikiToHtml(nullptr, "", nullptr), std::string());
+  run.Convert("wiki/bytes", "caf\xe9 \x80 {{{\n\x80\xee <b>&\n}}}\n\"quotes\" [http://a/\"x y]");
+
+  // Text encryption, and decryption of what came out.
+  const char* kKey = "secret";
+  const std::string dawn = run.Encrypt("aes/encrypt/short", "Attack at dawn", kKey);
+  const std::string block = run.Encrypt("aes/encrypt/one-block", "0123456789abcdef", kKey);
+  const std::string high = run.Encrypt("aes/encrypt/high-bytes",
+                                       "\xe4\xf6\xfc\xdf and more than thirty-two bytes of text", kKey);
+  const std::string longKey = run.Encrypt("aes/encrypt/long-key", "x", "0123456789abcdefIGNORED");
+  run.Encrypt("aes/encrypt/null-key", "x", nullptr);
+  run.Encrypt("aes/encrypt/empty", "", kKey);
+  run.Decrypt("aes/decrypt/short", dawn.c_str(), kKey);
+  run.Decrypt("aes/decrypt/one-block", block.c_str(), kKey);
+  run.Decrypt("aes/decrypt/high-bytes", high.c_str(), kKey);
+  run.Decrypt("aes/decrypt/long-key", longKey.c_str(), "0123456789abcdef");
+  std::string lower = dawn;
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+  run.Decrypt("aes/decrypt/lower-case", lower.c_str(), kKey);
+  run.Decrypt("aes/decrypt/wrong-key", dawn.c_str(), "other");
+  run.Decrypt("aes/decrypt/empty", "", kKey);
+  run.Decrypt("aes/decrypt/too-short", "0E000", kKey);
+  run.Decrypt("aes/decrypt/length-only", "0E000000", kKey);
+  run.Decrypt("aes/decrypt/not-hex", (dawn.substr(0, 20) + "xyz").c_str(), kKey);
+
+  // Session identifiers under the server name of the load-time defaults; the
+  // encrypted one then goes to links to the own server.
+  SessionIdRecord session = run.Session("session/encrypt/load", api.EncryptSessionId,
+                                        MakeRecord(4711, 815, ""));
+  run.Convert("wiki/session-from-encrypt", "http://localhost/page [http://localhost/a b]");
+  run.Session("session/decrypt/load", api.DecryptSessionId,
+              MakeRecord(0, 0, session.CipherText));
+  run.Session("session/encrypt/extremes", api.EncryptSessionId,
+              MakeRecord(-2147483647 - 1, 2147483647, ""));
+  const std::string noMark = run.Encrypt("aes/encrypt/no-mark", "plain session text", "localhost");
+  run.Session("session/decrypt/no-mark", api.DecryptSessionId, MakeRecord(1, 1, noMark));
+  run.Convert("wiki/session-from-decrypt", "http://localhost/page");
+  run.Session("session/decrypt/garbage", api.DecryptSessionId, MakeRecord(1, 1, "nonsense"));
+  run.Add("session/encrypt/null", api.EncryptSessionId(nullptr), std::string());
+  run.Add("session/decrypt/null", api.DecryptSessionId(nullptr), std::string());
+
+  // A configuration of the host's: another own server, icon path and session
+  // identifier, bracketed links with the identifier and icons before the
+  // text, emoticons on.
+  WikiConfig config;
+  std::memset(&config, 0, sizeof config);
+  SetField(config.ServerName, "wiki.example.org");
+  SetField(config.IconPath, "/static/icons/");
+  SetField(config.SpareIconPath, "/spare/");
+  SetField(config.SessionId, "S\"1<&>");
+  SetField(config.BaseUrl, "http://wiki.example.org/");
+  SetField(config.WikiName, "Example");
+  config.SessionIdInLinks = 1;
+  config.AttachmentIcons = 2;
+  config.Emoticons = 1;
+  run.Init("init/host", config);
+  const std::string hostLinks =
+      "[/files/a.pdf Manual] http://wiki.example.org/x [http://WIKI.example.org:80/s.mp3 s]\n"
+      "[http://wiki.example.org.evil/x.zip e] :-) (Y) /I\\\n|| a || [/t.txt t] ||\n";
+  run.Convert("wiki/host/sample", samplePage, "grid");
+  run.Convert("wiki/host/links", hostLinks);
+  run.Convert("wiki/host/underline", hostLinks, "c", kUnderline);
+  session = run.Session("session/encrypt/host", api.EncryptSessionId, MakeRecord(1, 2, ""));
+  run.Convert("wiki/host/session", hostLinks);
+  run.Session("session/decrypt/host", api.DecryptSessionId, MakeRecord(0, 0, session.CipherText));
+  run.Session("session/decrypt/other-server", api.DecryptSessionId,
+              MakeRecord(0, 0, "CAFE"));
+
+  // Text fields that fill their whole field, and icons after the text.
+  std::memset(config.ServerName, 's', sizeof config.ServerName);
+  std::memset(config.IconPath, 'i', sizeof config.IconPath);
+  config.AttachmentIcons = 1;
+  config.Emoticons = 0;
+  run.Init("init/full-fields", config);
+  run.Convert("wiki/full-fields", "[/x.zip z] [/y.doc] :-)");
+  session = run.Session("session/encrypt/full-fields", api.EncryptSessionId,
+                        MakeRecord(12, 34, ""));
+  run.Session("session/decrypt/full-fields", api.DecryptSessionId,
+              MakeRecord(0, 0, session.CipherText));
+  return run.Take();
+}
+
+}  // namespace pellora_calls
+
+#endif  // PELLORA_TESTS_WINDOWS_CALL_CASES_H

@@ -1,0 +1,329 @@
+// Test host of Pellora2.dll: a 32-bit console program that loads the DLL the
+// way a Windows host does and checks its export table, calling convention,
+// results and version resource.
+//
+//   pellora_host DIR\Pellora2.dll
+//
+// Prints every failed check, then "N passed, M failed"; the exit status is 0
+// only when nothing failed.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "call_cases.h"
+#include "expected_calls.h"  // generated from the library built for Linux
+
+// The pointer types the host calls through are the header's own.
+static_assert(std::is_same<decltype(&::WikiToHtml), pellora_calls::WikiToHtmlFn>::value,
+              "WikiToHtml");
+static_assert(std::is_same<decltype(&::DecryptSessionId), pellora_calls::SessionIdFn>::value,
+              "DecryptSessionId");
+static_assert(std::is_same<decltype(&::EncryptSessionId), pellora_calls::SessionIdFn>::value,
+              "EncryptSessionId");
+static_assert(std::is_same<decltype(&::AESDecrypt), pellora_calls::CryptFn>::value, "AESDecrypt");
+static_assert(std::is_same<decltype(&::AESEncrypt), pellora_calls::CryptFn>::value, "AESEncrypt");
+static_assert(std::is_same<decltype(&::InitWikiPage), pellora_calls::InitWikiPageFn>::value,
+              "InitWikiPage");
+
+// Calls fn with count 32-bit arguments (args[0] first, pushed last) and
+// stores in *left how many bytes of arguments were still on the stack when
+// it returned: 0 when the callee removed its own, as __stdcall functions do,
+// 4 * count when it left them to the caller. Restores the stack either way
+// and returns fn's result.
+extern "C" uint32_t pellora_call_measured(const void* fn, const uint32_t* args, uint32_t count,
+                                          uint32_t* left);
+asm(".text\n"
+    ".globl _pellora_call_measured\n"
+    "_pellora_call_measured:\n"
+    "  pushl %ebp\n"
+    "  movl %esp, %ebp\n"
+    "  pushl %esi\n"
+    "  pushl %edi\n"
+    "  pushl %ebx\n"
+    "  movl 12(%ebp), %esi\n"  // args
+    "  movl 16(%ebp), %ecx\n"  // count
+    "  movl %esp, %edi\n"      // the stack pointer before the arguments
+    "1:\n"
+    "  testl %ecx, %ecx\n"
+    "  jz 2f\n"
+    "  pushl -4(%esi,%ecx,4)\n"
+    "  decl %ecx\n"
+    "  jmp 1b\n"
+    "2:\n"
+    "  call *8(%ebp)\n"
+    "  movl %edi, %ecx\n"
+    "  subl %esp, %ecx\n"      // bytes the callee left behind
+    "  movl 20(%ebp), %edx\n"
+    "  movl %ecx, (%edx)\n"
+    "  movl %edi, %esp\n"
+    "  popl %ebx\n"
+    "  popl %edi\n"
+    "  popl %esi\n"
+    "  popl %ebp\n"
+    "  ret\n");
+
+// Two functions of known conventions show that the measurement tells them
+// apart.
+extern "C" __attribute__((noinline)) int32_t __cdecl CallerPops(int32_t a, int32_t b, int32_t c) {
+  return a * 100 + b * 10 + c;
+}
+extern "C" __attribute__((noinline)) int32_t __stdcall CalleePops(int32_t a, int32_t b, int32_t c) {
+  return a * 100 + b * 10 + c;
+}
+
+namespace {
+
+int g_passed = 0;
+int g_failed = 0;
+
+bool Check(bool ok, const std::string& what) {
+  if (ok) {
+    ++g_passed;
+  } else {
+    ++g_failed;
+    std::printf("FAIL %s\n", what.c_str());
+  }
+  return ok;
+}
+
+void Section(const char* name) { std::printf("== %s\n", name); }
+
+std::string Printable(const std::string& bytes, std::size_t from, std::size_t count) {
+  std::string out;
+  for (std::size_t i = from; i < bytes.size() && i < from + count; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", c);
+      out += escape;
+    }
+  }
+  return out;
+}
+
+std::string Describe(const std::string& expected, const std::string& actual) {
+  std::size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  const std::size_t from = at < 20 ? 0 : at - 20;
+  return "bytes differ at " + std::to_string(at) + " (sizes " + std::to_string(expected.size()) +
+         ", " + std::to_string(actual.size()) + ")\n  expected: " +
+         Printable(expected, from, 80) + "\n  actual:   " + Printable(actual, from, 80);
+}
+
+// GetProcAddress gives every export one type; through void (*)() it becomes
+// the export's own.
+template <typename Fn>
+Fn As(FARPROC address) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(address));
+}
+
+struct ExportName {
+  const char* Name;
+  WORD Ordinal;
+  int ArgumentBytes;
+};
+
+const ExportName kExports[] = {
+    {"WikiToHtml", 1, 12}, {"DecryptSessionId", 2, 4}, {"EncryptSessionId", 3, 4},
+    {"AESDecrypt", 4, 12}, {"AESEncrypt", 5, 12},      {"InitWikiPage", 6, 4},
+};
+
+// Every export by name and by ordinal, at the same address; no decorated
+// name and no further ordinal resolves.
+bool CheckExportTable(HMODULE dll, pellora_calls::Exports& api) {
+  Section("export table");
+  FARPROC found[6] = {};
+  bool complete = true;
+  for (int i = 0; i < 6; ++i) {
+    const ExportName& e = kExports[i];
+    found[i] = GetProcAddress(dll, e.Name);
+    const FARPROC byOrdinal = GetProcAddress(dll, MAKEINTRESOURCEA(e.Ordinal));
+    complete &= Check(found[i] != nullptr, std::string(e.Name) + " resolves by name");
+    Check(byOrdinal != nullptr && byOrdinal == found[i],
+          std::string(e.Name) + " resolves by ordinal " + std::to_string(e.Ordinal) +
+              " to the same address");
+    const std::string size = "@" + std::to_string(e.ArgumentBytes);
+    for (const std::string& decorated :
+         {"_" + std::string(e.Name) + size, std::string(e.Name) + size, "_" + std::string(e.Name)}) {
+      Check(GetProcAddress(dll, decorated.c_str()) == nullptr, decorated + " does not resolve");
+    }
+  }
+  Check(GetProcAddress(dll, MAKEINTRESOURCEA(7)) == nullptr, "ordinal 7 does not resolve");
+  Check(GetProcAddress(dll, "DllMain") == nullptr, "DllMain is not exported");
+  if (!complete) return false;
+  api.WikiToHtml = As<pellora_calls::WikiToHtmlFn>(found[0]);
+  api.DecryptSessionId = As<pellora_calls::SessionIdFn>(found[1]);
+  api.EncryptSessionId = As<pellora_calls::SessionIdFn>(found[2]);
+  api.AESDecrypt = As<pellora_calls::CryptFn>(found[3]);
+  api.AESEncrypt = As<pellora_calls::CryptFn>(found[4]);
+  api.InitWikiPage = As<pellora_calls::InitWikiPageFn>(found[5]);
+  return true;
+}
+
+// The calls of call_cases.h against the results of the Linux build.
+void CheckCalls(const pellora_calls::Exports& api) {
+  Section("calls compared with the Linux build");
+  const std::vector<pellora_calls::Result> results =
+      pellora_calls::RunCalls(api, pellora_expected::kSamplePage);
+  const std::size_t expectedCount = sizeof pellora_expected::kCases / sizeof pellora_expected::kCases[0];
+  Check(results.size() == expectedCount,
+        "number of calls: " + std::to_string(results.size()) + ", expected " +
+            std::to_string(expectedCount));
+  for (std::size_t i = 0; i < results.size() && i < expectedCount; ++i) {
+    const pellora_expected::Case& want = pellora_expected::kCases[i];
+    const pellora_calls::Result& got = results[i];
+    const std::string expectedBytes(want.Bytes, want.Size);
+    if (!Check(got.Name == want.Name, "call " + std::to_string(i) + " is " + got.Name +
+                                          ", expected " + want.Name)) {
+      return;  // the sequences went apart; the rest would not line up
+    }
+    Check(got.Code == want.Code, got.Name + ": result " + std::to_string(got.Code) +
+                                     ", expected " + std::to_string(want.Code));
+    Check(got.Bytes == expectedBytes, got.Name + ": " + Describe(expectedBytes, got.Bytes));
+  }
+}
+
+void CheckStackCleanup(const pellora_calls::Exports& api) {
+  Section("callee removes its arguments");
+  uint32_t left = 0;
+  const uint32_t three[] = {1, 2, 3};
+  uint32_t result = pellora_call_measured(reinterpret_cast<const void*>(&CallerPops), three, 3, &left);
+  Check(result == 123 && left == 12, "measurement sees a __cdecl function leave 12 bytes, left " +
+                                         std::to_string(left));
+  result = pellora_call_measured(reinterpret_cast<const void*>(&CalleePops), three, 3, &left);
+  Check(result == 123 && left == 0, "measurement sees a __stdcall function leave 0 bytes, left " +
+                                        std::to_string(left));
+
+  auto measure = [&](const char* name, const void* fn, std::vector<uint32_t> args,
+                     uint32_t expected) {
+    left = 0xffffffffu;
+    const uint32_t got = pellora_call_measured(fn, args.data(), static_cast<uint32_t>(args.size()), &left);
+    Check(left == 0, std::string(name) + " leaves " + std::to_string(left) + " bytes on the stack");
+    Check(got == expected, std::string(name) + " returns " + std::to_string(got) + ", expected " +
+                               std::to_string(expected));
+  };
+  auto word = [](const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); };
+
+  char page[256] = "[/a b] :-)";
+  measure("WikiToHtml", reinterpret_cast<const void*>(api.WikiToHtml),
+          {word(page), word("c"), word(nullptr)}, 1);
+  char cipher[128] = {};
+  char plain[128] = {};
+  measure("AESEncrypt", reinterpret_cast<const void*>(api.AESEncrypt),
+          {word("stack"), word("key"), word(cipher)}, 0);
+  measure("AESDecrypt", reinterpret_cast<const void*>(api.AESDecrypt),
+          {word(cipher), word("key"), word(plain)}, 0);
+  Check(std::strcmp(plain, "stack") == 0, "AESDecrypt through the measured call gives the text back");
+  SessionIdRecord record = pellora_calls::MakeRecord(5, 6, "");
+  measure("EncryptSessionId", reinterpret_cast<const void*>(api.EncryptSessionId), {word(&record)}, 0);
+  record.FirstNumber = record.SecondNumber = 0;
+  measure("DecryptSessionId", reinterpret_cast<const void*>(api.DecryptSessionId), {word(&record)}, 0);
+  Check(record.FirstNumber == 5 && record.SecondNumber == 6,
+        "DecryptSessionId through the measured call gives the numbers back");
+  WikiConfig config;
+  std::memset(&config, 0, sizeof config);
+  measure("InitWikiPage", reinterpret_cast<const void*>(api.InitWikiPage), {word(&config)}, 0);
+}
+
+// "1.2.3.4" as the two words of VS_FIXEDFILEINFO.
+bool ParseVersion(const char* text, DWORD& ms, DWORD& ls) {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (std::sscanf(text, "%u.%u.%u.%u", &a, &b, &c, &d) != 4) return false;
+  ms = (a << 16) | b;
+  ls = (c << 16) | d;
+  return true;
+}
+
+void CheckVersionResource(const char* path) {
+  Section("version resource");
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path, &handle);
+  if (!Check(size != 0, "GetFileVersionInfoSize finds a version resource")) return;
+  std::vector<char> data(size);
+  if (!Check(GetFileVersionInfoA(path, 0, size, data.data()) != 0, "GetFileVersionInfo reads it"))
+    return;
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (Check(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) &&
+                length >= sizeof(VS_FIXEDFILEINFO) && fixed->dwSignature == 0xFEEF04BDu,
+            "fixed part present")) {
+    DWORD ms = 0, ls = 0;
+    Check(ParseVersion(PELLORA_EXPECT_FILE_VERSION, ms, ls) && fixed->dwFileVersionMS == ms &&
+              fixed->dwFileVersionLS == ls,
+          "fixed file version is " PELLORA_EXPECT_FILE_VERSION);
+    Check(ParseVersion(PELLORA_EXPECT_PRODUCT_VERSION, ms, ls) && fixed->dwProductVersionMS == ms &&
+              fixed->dwProductVersionLS == ls,
+          "fixed product version is " PELLORA_EXPECT_PRODUCT_VERSION);
+    Check(fixed->dwFileType == VFT_DLL, "file type is a DLL");
+  }
+
+  struct Translation {
+    WORD Language;
+    WORD CodePage;
+  }* translation = nullptr;
+  if (!Check(VerQueryValueA(data.data(), "\\VarFileInfo\\Translation",
+                            reinterpret_cast<void**>(&translation), &length) &&
+                 length >= sizeof(Translation),
+             "translation table present")) {
+    return;
+  }
+  auto text = [&](const char* key) {
+    char query[128];
+    std::snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\%s", translation->Language,
+                  translation->CodePage, key);
+    char* value = nullptr;
+    UINT chars = 0;
+    if (!VerQueryValueA(data.data(), query, reinterpret_cast<void**>(&value), &chars) ||
+        value == nullptr) {
+      return std::string("(missing)");
+    }
+    return std::string(value);
+  };
+  const std::string fileVersion = text("FileVersion");
+  const std::string productVersion = text("ProductVersion");
+  Check(fileVersion == PELLORA_EXPECT_FILE_VERSION, "string FileVersion is " + fileVersion);
+  Check(productVersion == PELLORA_EXPECT_PRODUCT_VERSION, "string ProductVersion is " + productVersion);
+  Check(text("OriginalFilename") == "Pellora2.dll", "string OriginalFilename is Pellora2.dll");
+}
+
+std::string WithBackslashes(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || std::strpbrk(argv[1], "\\/") == nullptr) {
+    std::fprintf(stderr, "usage: pellora_host DIR\\Pellora2.dll (a path with a directory)\n");
+    return 2;
+  }
+  const std::string path = WithBackslashes(argv[1]);
+  std::printf("loading %s\n", path.c_str());
+  HMODULE dll = LoadLibraryA(path.c_str());
+  if (Check(dll != nullptr, "LoadLibrary " + path + " (error " + std::to_string(GetLastError()) + ")")) {
+    char loaded[MAX_PATH] = {};
+    GetModuleFileNameA(dll, loaded, MAX_PATH);
+    Check(lstrcmpiA(WithBackslashes(loaded).c_str(), path.c_str()) == 0,
+          std::string("the module loaded is ") + loaded);
+    pellora_calls::Exports api{};
+    if (CheckExportTable(dll, api)) {
+      CheckCalls(api);
+      CheckStackCleanup(api);
+    }
+    Check(FreeLibrary(dll) != 0, "FreeLibrary");
+  }
+  CheckVersionResource(path.c_str());
+  std::printf("%d passed, %d failed\n", g_passed, g_failed);
+  return g_failed == 0 ? 0 : 1;
+}
