@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Pellora2.dll for 32-bit Windows: cross-built with MinGW-w64, its export and
+# import tables checked with objdump, and the test host run under wine,
+# headless, against the results of the library built for this machine.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+native=$root/build-native-win
+win=$root/build-win32
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+
+# What a fresh machine lacks: the i386 architecture for wine32, wine, and the
+# MinGW-w64 compilers and binutils for i686.
+packages=()
+command -v i686-w64-mingw32-g++-win32 >/dev/null || packages+=(g++-mingw-w64-i686)
+command -v i686-w64-mingw32-objdump >/dev/null || packages+=(binutils-mingw-w64-i686)
+command -v wine >/dev/null || packages+=(wine)
+dpkg -s wine32:i386 >/dev/null 2>&1 || packages+=(wine32)
+if ((${#packages[@]})); then
+  echo "installing ${packages[*]}"
+  dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${packages[@]}"
+fi
+
+# The generator of the expected results, from a native build.
+cmake -S . -B "$native" -DPELLORA_WERROR=ON -DPELLORA_BUILD_TOOLS=OFF
+cmake --build "$native" --target pellora_win_expected -j 2
+
+# The DLL, the table check and the test host.
+cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake \
+  -DPELLORA_WERROR=ON -DPELLORA_BUILD_TESTS=OFF -DPELLORA_BUILD_TOOLS=OFF \
+  -DPELLORA_EXPECTED_GENERATOR="$native/tests/windows/pellora_win_expected"
+cmake --build "$win" -j 2
+
+i686-w64-mingw32-objdump -p "$win/Pellora2.dll" |
+  sed -n -e '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' -e '/DLL Name:/p'
+
+ctest --test-dir "$win" --output-on-failure --no-tests=error -V
