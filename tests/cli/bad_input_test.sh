@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The pellora program under bad input: binary files, zero bytes, unreadable
+# paths, a directory and invalid option values.
+#   bad_input_test.sh PELLORA WORK_DIR
+set -u
+pellora=$1
+work=$2
+rm -rf "$work" && mkdir -p "$work" || exit 1
+cd "$work" || exit 1
+
+failures=0
+passes=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { passes=$((passes + 1)); }
+
+# run NAME EXPECTED_STATUS ARGS...: runs pellora, keeps out/err in NAME.out/.err.
+run() {
+  local name=$1 expected=$2
+  shift 2
+  "$pellora" "$@" >"$name.out" 2>"$name.err" </dev/null
+  local status=$?
+  if [ "$status" -ne "$expected" ]; then
+    fail "$name: exit status $status, expected $expected"
+    return 1
+  fi
+  return 0
+}
+
+expect_stderr() {  # NAME PATTERN (grep -E)
+  if grep -qE "$2" "$1.err"; then pass; else fail "$1: stderr lacks /$2/: $(head -c 300 "$1.err")"; fi
+}
+
+expect_empty() {  # FILE
+  if [ ! -s "$1" ]; then pass; else fail "$1 is not empty: $(head -c 300 "$1")"; fi
+}
+
+# Every byte value but zero, 16 times over.
+for ((i = 0; i < 16; i++)); do
+  for ((b = 1; b < 256; b++)); do printf "\\$(printf '%03o' "$b")"; done
+done >binary.bin
+if run binary 0 wiki binary.bin; then
+  expect_empty binary.err
+  if [ -s binary.out ]; then pass; else fail "binary: no output"; fi
+fi
+
+# The same bytes with a zero byte after the first 255: converted up to it, with a warning.
+{ head -c 255 binary.bin; printf '\0'; cat binary.bin; } >binary-zero.bin
+head -c 255 binary.bin >binary-prefix.bin
+if run binary-zero 0 wiki binary-zero.bin && run binary-prefix 0 wiki binary-prefix.bin; then
+  expect_stderr binary-zero "^pellora: warning: binary-zero.bin holds a zero byte at offset 255; converted the 255 bytes before it$"
+  if cmp -s binary-zero.out binary-prefix.out; then pass; else fail "binary-zero: output is not that of the bytes before the zero"; fi
+fi
+
+# A text page with a zero byte, from a file and from standard input.
+printf 'abc\0**def**' >zero.wiki
+if run zero 0 wiki zero.wiki; then
+  expect_stderr zero "holds a zero byte at offset 3; converted the 3 bytes before it"
+  if [ "$(cat zero.out)" = "$(printf 'abc<br>\r\n')" ]; then pass; else fail "zero: output $(cat -A zero.out)"; fi
+fi
+"$pellora" wiki <zero.wiki >zero-stdin.out 2>zero-stdin.err
+if [ $? -eq 0 ] && cmp -s zero.out zero-stdin.out; then pass; else fail "zero-stdin: status or output differ"; fi
+expect_stderr zero-stdin "^pellora: warning: standard input holds a zero byte at offset 3"
+
+# A page that begins with a zero byte is the empty page.
+printf '\0x' >leading-zero.wiki
+if run leading-zero 0 wiki leading-zero.wiki; then
+  if grep -q "no content passed" leading-zero.out; then pass; else fail "leading-zero: $(cat leading-zero.out)"; fi
+  expect_stderr leading-zero "offset 0"
+fi
+
+# Paths that cannot be read: exit 2, one message naming the path, no output.
+if run missing 2 wiki does-not-exist.wiki; then
+  expect_stderr missing "^pellora: does-not-exist.wiki: No such file or directory$"
+  expect_empty missing.out
+fi
+mkdir -p a-directory
+if run directory 2 wiki a-directory; then
+  expect_stderr directory "^pellora: a-directory: Is a directory$"
+  expect_empty directory.out
+fi
+if [ "$(id -u)" -ne 0 ]; then
+  printf 'secret' >unreadable.wiki && chmod 000 unreadable.wiki
+  if run unreadable 2 wiki unreadable.wiki; then
+    expect_stderr unreadable "^pellora: unreadable.wiki: Permission denied$"
+    expect_empty unreadable.out
+  fi
+else
+  echo "note: running as root, where file permissions do not stop reads; unreadable-file case skipped"
+fi
+
+# Invalid option values: one line saying what is wrong, one pointing at --help, exit 1.
+check_usage_error() {  # NAME PATTERN ARGS...
+  local name=$1 pattern=$2
+  shift 2
+  if run "$name" 1 "$@"; then
+    expect_empty "$name.out"
+    if [ "$(wc -l <"$name.err")" -eq 2 ] && [ "$(sed -n 2p "$name.err")" = "Use --help for more info." ]; then
+      pass
+    else
+      fail "$name: stderr is not a message and the --help line: $(cat "$name.err")"
+    fi
+    expect_stderr "$name" "^pellora: $pattern"
+  fi
+}
+printf 'x' >page.wiki
+long81=$(printf 'n%.0s' $(seq 81))
+long121=$(printf 'p%.0s' $(seq 121))
+check_usage_error attach "invalid value 'sideways' for --attachment-icons" wiki --attachment-icons sideways page.wiki
+check_usage_error attach-empty "invalid value '' for --attachment-icons" wiki --attachment-icons= page.wiki
+check_usage_error server-long "value of --server-name is longer than 80 bytes" wiki --server-name "$long81" page.wiki
+check_usage_error icon-long "value of --icon-path is longer than 120 bytes" wiki "--icon-path=$long121" page.wiki
+check_usage_error session-missing "option --session-id needs a value" wiki page.wiki --session-id
+check_usage_error flag-value "unknown option '--emoticons=yes'" wiki --emoticons=yes page.wiki
+check_usage_error unknown "unknown option '--bogus'" wiki --bogus page.wiki
+check_usage_error two-files "more than one FILE given" wiki page.wiki page.wiki
+check_usage_error command "unknown command 'wikki'" wikki page.wiki
+# A value of exactly the field's size is accepted.
+if run server-80 0 wiki --server-name "${long81:1}" page.wiki; then pass; fi
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,120 @@
+// The C++ entry points are reentrant: many conversions, encryptions and
+// session records at once, each thread with its own configurations, give what
+// the same calls give one at a time. Run under ThreadSanitizer (.ci/steps)
+// this also shows that they share no unsynchronised state.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "crypt/session.h"
+#include "crypt/text_crypt.h"
+#include "text/text.h"
+#include "wiki/converter.h"
+#include "wiki_cases.h"
+
+namespace {
+
+using pellora::testing::SetField;
+
+struct ConvertJob {
+  std::string page;
+  WikiConfig config;
+  std::string cellClass;
+  bool underline;
+};
+
+struct Results {
+  std::vector<std::string> html;
+  std::vector<std::string> cipher;
+  std::vector<std::string> plain;
+  std::vector<std::string> sessionIds;  // record after encrypt + decrypt, and the config's SessionId
+  bool operator==(const Results& other) const {
+    return html == other.html && cipher == other.cipher && plain == other.plain &&
+           sessionIds == other.sessionIds;
+  }
+};
+
+std::vector<ConvertJob> MakeJobs() {
+  std::mt19937_64 rng(20240613);
+  static const char* const kPieces[] = {
+      "**b** ", "//i// ", "http://wikihost/a ", "[http://wikihost/b text] ", "[/c.pdf] ",
+      " :-) ", " (Y) ", "\n  * item", "\n    1.#4 n", "\n|| a || b ||", "\n{{{\nx\n}}}\n",
+      "== h ==", "\n----\n", "<code>c</code> ", "\"q\" ", "mailto:x@y ",
+  };
+  static const char* const kServers[] = {"wikihost", "localhost", "WikiHost:80"};
+  std::vector<ConvertJob> jobs;
+  for (int j = 0; j < 48; ++j) {
+    ConvertJob job;
+    for (int k = 0; k < 40 + j * 5; ++k) job.page += kPieces[rng() % std::size(kPieces)];
+    job.config = pellora::DefaultWikiConfig();
+    SetField(job.config.ServerName, kServers[j % 3]);
+    SetField(job.config.SessionId, "S" + std::to_string(j) + "\"<>&");
+    SetField(job.config.IconPath, "icons" + std::to_string(j) + "/");
+    job.config.SessionIdInLinks = j % 2;
+    job.config.AttachmentIcons = j % 3;
+    job.config.Emoticons = (j / 2) % 2;
+    job.cellClass = "c" + std::to_string(j);
+    job.underline = j % 5 == 0;
+    jobs.push_back(job);
+  }
+  return jobs;
+}
+
+// Every job once, starting at job `first`.
+Results RunAll(const std::vector<ConvertJob>& jobs, std::size_t first) {
+  Results r;
+  const std::size_t n = jobs.size();
+  r.html.resize(n);
+  r.cipher.resize(n);
+  r.plain.resize(n);
+  r.sessionIds.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t j = (first + k) % n;
+    const ConvertJob& job = jobs[j];
+    r.html[j] = pellora::wiki::ConvertPage(job.page, job.config, job.cellClass, job.underline);
+
+    const std::string key = job.cellClass + "-key";
+    const pellora::crypt::CryptResult encrypted = pellora::crypt::EncryptText(job.page, key);
+    r.cipher[j] = encrypted.Output.value_or("");
+    r.plain[j] = pellora::crypt::DecryptText(r.cipher[j], key).Output.value_or("");
+
+    // Session records through a configuration of this thread's own.
+    WikiConfig config = job.config;
+    SessionIdRecord record{};
+    record.FirstNumber = static_cast<std::int32_t>(j * 1000 + 7);
+    record.SecondNumber = -static_cast<std::int32_t>(j);
+    pellora::crypt::EncryptSessionRecord(record, config);
+    record.FirstNumber = record.SecondNumber = 0;
+    const std::int32_t code = pellora::crypt::DecryptSessionRecord(record, config);
+    r.sessionIds[j] = std::to_string(code) + " " + std::to_string(record.FirstNumber) + " " +
+                      std::to_string(record.SecondNumber) + " " +
+                      std::string(pellora::text::ReadFixedField(config.SessionId, sizeof config.SessionId));
+  }
+  return r;
+}
+
+TEST(Concurrency, ThreadsGiveTheSingleThreadedResults) {
+  const std::vector<ConvertJob> jobs = MakeJobs();
+  const Results expected = RunAll(jobs, 0);
+  ASSERT_EQ(expected.plain[3], jobs[3].page);  // the jobs do real work
+
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 3;
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        if (!(RunAll(jobs, static_cast<std::size_t>(t * 7 + round)) == expected)) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+}  // namespace
