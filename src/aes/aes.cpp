@@ -4,8 +4,11 @@
 // column's row 0 is its low byte. A middle round looks up one table word per
 // state byte and rotates it into place; the two block functions are written
 // out round by round through the macros below, with no loop, branch or call.
+// The AES instructions live in aes_ni.cpp; the functions at the end of this
+// file choose between the two.
 #include "aes/aes.h"
 
+#include "aes/aes_engines.h"
 #include "aes/aes_tables.h"
 
 namespace pellora::aes {
@@ -129,9 +132,10 @@ void ExpandDecryptionKey(const AesKey128& key, AesExpandedKey& schedule) {
   ((kInvSBox[PELLORA_BYTE0(a)] | (kInvSBox[PELLORA_BYTE1(b)] << 8) |                  \
     (kInvSBox[PELLORA_BYTE2(c)] << 16) | (kInvSBox[PELLORA_BYTE3(d)] << 24)) ^ (k))
 
-void EncryptBlock(const AesBlock& input, const AesExpandedKey& schedule, AesBlock& output) {
+namespace detail {
+
+void EncryptBlockTable(const std::uint8_t* in, std::uint8_t* out, const AesExpandedKey& schedule) {
   const std::uint32_t* rk = schedule.Words;
-  const std::uint8_t* in = input.Bytes;
   std::uint32_t s0 = PELLORA_LOAD_COLUMN(in + 0) ^ rk[0];
   std::uint32_t s1 = PELLORA_LOAD_COLUMN(in + 4) ^ rk[1];
   std::uint32_t s2 = PELLORA_LOAD_COLUMN(in + 8) ^ rk[2];
@@ -153,16 +157,14 @@ void EncryptBlock(const AesBlock& input, const AesExpandedKey& schedule, AesBloc
   s2 = PELLORA_ENC_LAST_COLUMN(t2, t3, t0, t1, rk[42]);
   s3 = PELLORA_ENC_LAST_COLUMN(t3, t0, t1, t2, rk[43]);
 
-  std::uint8_t* out = output.Bytes;
   PELLORA_STORE_COLUMN(out + 0, s0);
   PELLORA_STORE_COLUMN(out + 4, s1);
   PELLORA_STORE_COLUMN(out + 8, s2);
   PELLORA_STORE_COLUMN(out + 12, s3);
 }
 
-void DecryptBlock(const AesBlock& input, const AesExpandedKey& schedule, AesBlock& output) {
+void DecryptBlockTable(const std::uint8_t* in, std::uint8_t* out, const AesExpandedKey& schedule) {
   const std::uint32_t* rk = schedule.Words;
-  const std::uint8_t* in = input.Bytes;
   std::uint32_t s0 = PELLORA_LOAD_COLUMN(in + 0) ^ rk[40];
   std::uint32_t s1 = PELLORA_LOAD_COLUMN(in + 4) ^ rk[41];
   std::uint32_t s2 = PELLORA_LOAD_COLUMN(in + 8) ^ rk[42];
@@ -184,12 +186,13 @@ void DecryptBlock(const AesBlock& input, const AesExpandedKey& schedule, AesBloc
   s2 = PELLORA_DEC_LAST_COLUMN(t2, t1, t0, t3, rk[2]);
   s3 = PELLORA_DEC_LAST_COLUMN(t3, t2, t1, t0, rk[3]);
 
-  std::uint8_t* out = output.Bytes;
   PELLORA_STORE_COLUMN(out + 0, s0);
   PELLORA_STORE_COLUMN(out + 4, s1);
   PELLORA_STORE_COLUMN(out + 8, s2);
   PELLORA_STORE_COLUMN(out + 12, s3);
 }
+
+}  // namespace detail
 
 #undef PELLORA_ROTL8
 #undef PELLORA_ROTL16
@@ -206,5 +209,46 @@ void DecryptBlock(const AesBlock& input, const AesExpandedKey& schedule, AesBloc
 #undef PELLORA_DEC_COLUMN
 #undef PELLORA_DEC_ROUND
 #undef PELLORA_DEC_LAST_COLUMN
+
+bool AesNiAvailable() {
+  static const bool available = detail::DetectAesNi();
+  return available;
+}
+
+AesEngine DefaultAesEngine() { return AesNiAvailable() ? AesEngine::AesNi : AesEngine::Table; }
+
+void EncryptBlock(const AesBlock& input, const AesExpandedKey& schedule, AesBlock& output) {
+  if (AesNiAvailable()) {
+    detail::EncryptBlocksAesNi(input.Bytes, output.Bytes, 1, schedule);
+  } else {
+    detail::EncryptBlockTable(input.Bytes, output.Bytes, schedule);
+  }
+}
+
+void DecryptBlock(const AesBlock& input, const AesExpandedKey& schedule, AesBlock& output) {
+  if (AesNiAvailable()) {
+    detail::DecryptBlocksAesNi(input.Bytes, output.Bytes, 1, schedule);
+  } else {
+    detail::DecryptBlockTable(input.Bytes, output.Bytes, schedule);
+  }
+}
+
+void EncryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                   const AesExpandedKey& schedule, AesEngine engine) {
+  if (engine == AesEngine::AesNi && AesNiAvailable()) {
+    detail::EncryptBlocksAesNi(in, out, blocks, schedule);
+    return;
+  }
+  for (std::size_t i = 0; i < blocks; ++i) detail::EncryptBlockTable(in + 16 * i, out + 16 * i, schedule);
+}
+
+void DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                   const AesExpandedKey& schedule, AesEngine engine) {
+  if (engine == AesEngine::AesNi && AesNiAvailable()) {
+    detail::DecryptBlocksAesNi(in, out, blocks, schedule);
+    return;
+  }
+  for (std::size_t i = 0; i < blocks; ++i) detail::DecryptBlockTable(in + 16 * i, out + 16 * i, schedule);
+}
 
 }  // namespace pellora::aes

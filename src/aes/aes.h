@@ -1,17 +1,24 @@
 // Pellora: the AES-128 block cipher (FIPS-197, 4-word key, 10 rounds).
 //
-// Portable table implementation: one 256-entry table of 32-bit words per
-// direction, rotated for the other three byte positions. It is NOT
-// constant-time: the table lookups depend on key and data, so a process that
-// shares the cache with this one can learn about the key from timing.
+// Two engines share one key schedule format:
+// - the portable table implementation: one 256-entry table of 32-bit words per
+//   direction, rotated for the other three byte positions. It is NOT
+//   constant-time: the table lookups depend on key and data, so a process
+//   that shares the cache with this one can learn about the key from timing;
+// - on x86 processors with the AES instructions (AES-NI), the instructions
+//   themselves, eight blocks at a time. They take the same time whatever the
+//   key and data.
+// The block functions use the AES instructions when the processor has them
+// (asked once, through CPUID) and the tables otherwise; both give the same
+// bytes.
 //
 // Decryption uses the equivalent inverse cipher, which needs a schedule of its
 // own (the "decryption form"). Both schedule forms hold the round keys in the
-// standard's byte order, so a hardware path can later take the same schedules
-// and be selected at run time without changing these signatures.
+// standard's byte order, which is also the order the AES instructions take.
 #ifndef PELLORA_AES_AES_H
 #define PELLORA_AES_AES_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pellora::aes {
@@ -50,6 +57,27 @@ void EncryptBlock(const AesBlock& input, const AesExpandedKey& schedule, AesBloc
 // output = AES-128 decryption of input under a decryption-form schedule.
 // input and output may be the same object.
 void DecryptBlock(const AesBlock& input, const AesExpandedKey& schedule, AesBlock& output);
+
+// The block cipher implementations.
+enum class AesEngine {
+  Table,  // portable, not constant-time
+  AesNi,  // the processor's AES instructions, constant-time
+};
+
+// Whether this processor has the AES instructions; false on other processors.
+bool AesNiAvailable();
+
+// The engine the block and stream functions use: AesNi when available,
+// otherwise Table.
+AesEngine DefaultAesEngine();
+
+// Encrypts (decrypts) `blocks` consecutive 16-byte blocks from in into out
+// with the given engine; AesNi without the instructions falls back to Table.
+// in and out are the same buffer or do not overlap.
+void EncryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                   const AesExpandedKey& schedule, AesEngine engine);
+void DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                   const AesExpandedKey& schedule, AesEngine engine);
 
 }  // namespace pellora::aes
 

@@ -32,6 +32,14 @@ class ByteStream {
   // Stores count bytes at the position, advances it, and returns the number
   // of bytes accepted.
   virtual std::int32_t Write(const void* buffer, std::int32_t count) = 0;
+
+  // True when cutting a transfer into smaller ones changes nothing: Read
+  // always delivers min(count, Size() - Position()) bytes, Write accepts
+  // everything until it first comes short and nothing after, and SetPosition
+  // goes to any offset from 0 to Size(). The ECB operations then move many
+  // blocks per call when both streams say so, with the same result as block
+  // by block; otherwise they move one block per call.
+  virtual bool TransfersWhole() const { return false; }
 };
 
 // Raised by the encrypting operations (and by exact reads of a memory stream)
@@ -73,6 +81,14 @@ std::int32_t DecryptStreamEcb(ByteStream& source, std::int32_t count, const AesK
 // As above with a decryption-form schedule.
 std::int32_t DecryptStreamEcbExpanded(ByteStream& source, std::int32_t count,
                                       const AesExpandedKey& schedule, ByteStream& destination);
+
+// The expanded forms with a chosen engine (the others use DefaultAesEngine()).
+void EncryptStreamEcbExpanded(ByteStream& source, std::int32_t count,
+                              const AesExpandedKey& schedule, ByteStream& destination,
+                              AesEngine engine);
+std::int32_t DecryptStreamEcbExpanded(ByteStream& source, std::int32_t count,
+                                      const AesExpandedKey& schedule, ByteStream& destination,
+                                      AesEngine engine);
 
 }  // namespace pellora::aes
 

@@ -28,6 +28,9 @@ class MemoryByteStream final : public aes::ByteStream {
   void SetPosition(std::int32_t position) override;
   std::int32_t Read(void* buffer, std::int32_t count) override;
   std::int32_t Write(const void* buffer, std::int32_t count) override;
+  // Reads deliver all that remains and a write comes short only at the
+  // 32-bit limit, after which it accepts nothing.
+  bool TransfersWhole() const override { return true; }
 
   // Reads exactly count bytes; raises aes::EStreamError("Stream read error")
   // and reads nothing when fewer remain.

@@ -1,0 +1,29 @@
+// Pellora: the two AES-128 engines behind the block functions of aes.h.
+#ifndef PELLORA_AES_AES_ENGINES_H
+#define PELLORA_AES_AES_ENGINES_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "aes/aes.h"
+
+namespace pellora::aes::detail {
+
+// The table engine, one block; in and out may be the same 16 bytes.
+void EncryptBlockTable(const std::uint8_t* in, std::uint8_t* out, const AesExpandedKey& schedule);
+void DecryptBlockTable(const std::uint8_t* in, std::uint8_t* out, const AesExpandedKey& schedule);
+
+// Whether the processor has the AES instructions (CPUID); false where this
+// build has no code for them.
+bool DetectAesNi();
+
+// The AES-instruction engine, `blocks` blocks, eight at a time. Only to be
+// called when DetectAesNi() is true. in and out are the same or disjoint.
+void EncryptBlocksAesNi(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                        const AesExpandedKey& schedule);
+void DecryptBlocksAesNi(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                        const AesExpandedKey& schedule);
+
+}  // namespace pellora::aes::detail
+
+#endif  // PELLORA_AES_AES_ENGINES_H
