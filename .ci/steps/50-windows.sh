@@ -36,7 +36,9 @@ cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cma
   -DPELLORA_EXPECTED_GENERATOR="$native/tests/windows/pellora_win_expected"
 cmake --build "$win" -j 2
 
+# The tables for the log (the name table gives indexes into the address table).
 i686-w64-mingw32-objdump -p "$win/Pellora2.dll" |
-  sed -n -e '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' -e '/DLL Name:/p'
+  sed -n -e '/^Export Address Table/,/^$/p' -e '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' \
+    -e '/DLL Name:/p'
 
 ctest --test-dir "$win" --output-on-failure --no-tests=error -V

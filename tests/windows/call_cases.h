@@ -110,8 +110,11 @@ inline SessionIdRecord MakeRecord(int32_t first, int32_t second, const std::stri
 }
 
 // Runs every call in order; samplePage is examples/welcome.wiki, which uses
-// every feature of the markup.
-inline std::vector<Result> RunCalls(const Exports& api, const std::string& samplePage) {
+// every feature of the markup. betweenCalls runs at one point in the middle:
+// the host starts and ends a thread there, which must leave the installed
+// configuration alone.
+inline std::vector<Result> RunCalls(const Exports& api, const std::string& samplePage,
+                                    void (*betweenCalls)() = nullptr) {
   CallRunner run(api);
   static const char kUnderline[] = "";  // any non-null pointer
 
@@ -199,6 +202,8 @@ inline std::vector<Result> RunCalls(const Exports& api, const std::string& sampl
   config.Emoticons = 0;
   run.Init("init/full-fields", config);
   run.Convert("wiki/full-fields", "[/x.zip z] [/y.doc] :-)");
+  if (betweenCalls != nullptr) betweenCalls();
+  run.Convert("wiki/full-fields/after-thread", "[/x.zip z] [/y.doc] :-)");
   session = run.Session("session/encrypt/full-fields", api.EncryptSessionId,
                         MakeRecord(12, 34, ""));
   run.Session("session/decrypt/full-fields", api.DecryptSessionId,

@@ -167,11 +167,29 @@ bool CheckExportTable(HMODULE dll, pellora_calls::Exports& api) {
   return true;
 }
 
+// A thread that converts a page: the DLL sees its attach and detach.
+const pellora_calls::Exports* g_api = nullptr;
+
+DWORD WINAPI ConvertOnThread(LPVOID) {
+  char page[4096] = "[/t.txt]";  // room for the HTML, with the long server name
+  return static_cast<DWORD>(g_api->WikiToHtml(page, "", nullptr));
+}
+
+void RunThread() {
+  HANDLE thread = CreateThread(nullptr, 0, &ConvertOnThread, nullptr, 0, nullptr);
+  if (!Check(thread != nullptr, "CreateThread")) return;
+  WaitForSingleObject(thread, INFINITE);
+  DWORD code = 0;
+  Check(GetExitCodeThread(thread, &code) && code == 1, "WikiToHtml on another thread returns 1");
+  CloseHandle(thread);
+}
+
 // The calls of call_cases.h against the results of the Linux build.
 void CheckCalls(const pellora_calls::Exports& api) {
   Section("calls compared with the Linux build");
+  g_api = &api;
   const std::vector<pellora_calls::Result> results =
-      pellora_calls::RunCalls(api, pellora_expected::kSamplePage);
+      pellora_calls::RunCalls(api, pellora_expected::kSamplePage, &RunThread);
   const std::size_t expectedCount = sizeof pellora_expected::kCases / sizeof pellora_expected::kCases[0];
   Check(results.size() == expectedCount,
         "number of calls: " + std::to_string(results.size()) + ", expected " +
@@ -211,7 +229,7 @@ void CheckStackCleanup(const pellora_calls::Exports& api) {
   };
   auto word = [](const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); };
 
-  char page[256] = "[/a b] :-)";
+  char page[4096] = "[/a b] :-)";
   measure("WikiToHtml", reinterpret_cast<const void*>(api.WikiToHtml),
           {word(page), word("c"), word(nullptr)}, 1);
   char cipher[128] = {};
