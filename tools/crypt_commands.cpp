@@ -8,8 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "commands.h"
+#include "options.h"
 #include "crypt/session.h"
 #include "crypt/text_crypt.h"
 #include "pellora/pellora.h"
@@ -19,60 +22,93 @@ namespace pellora::tool {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFailed = 2;
+// The settings of one subcommand: its one named option and --help.
+struct CryptSettings {
+  bool help = false;
+  std::optional<std::string> option;
+};
 
-constexpr char kEncryptHelp[] =
-    "Usage: pellora encrypt --key KEY [TEXT]\n"
-    "Encrypt TEXT (or standard input) with AES-128 in ECB mode and print the\n"
-    "hexadecimal ciphertext: 8 digits of length, then 32 digits per block.\n"
-    "\n"
-    "  --key KEY    key text; its first 16 bytes count, a shorter key is\n"
-    "               filled up with zero bytes, an empty key is all zeros\n"
-    "  -h, --help   print this help and exit\n"
-    "\n"
-    "Standard input is read when TEXT is absent; one trailing line break\n"
-    "(LF or CR LF) is removed from it.\n";
+using CryptOption = Option<CryptSettings>;
 
-constexpr char kDecryptHelp[] =
-    "Usage: pellora decrypt --key KEY [HEX]\n"
-    "Decrypt a hexadecimal ciphertext (digits of either case) made by\n"
-    "'pellora encrypt' and print the text.\n"
-    "\n"
-    "  --key KEY    key text, as for 'pellora encrypt'\n"
-    "  -h, --help   print this help and exit\n"
-    "\n"
-    "Standard input is read when HEX is absent; one trailing line break\n"
-    "(LF or CR LF) is removed from it. A wrong key is not detected: it gives\n"
-    "garbled text.\n";
-
-constexpr char kSessionHelp[] =
-    "Usage: pellora session encrypt --server-name NAME FIRST SECOND\n"
-    "       pellora session decrypt --server-name NAME HEX\n"
-    "Encrypt a session identifier's two 32-bit numbers into the hexadecimal\n"
-    "text carried in URLs, or decrypt such a text and print the two numbers.\n"
-    "The key is the server name (its first 16 bytes).\n"
-    "\n"
-    "  --server-name NAME  the server name the host has configured\n"
-    "  -h, --help          print this help and exit\n"
-    "\n"
-    "Numbers are decimal (or hexadecimal with a 0x prefix). 'decrypt' prints\n"
-    "FIRST SECOND, with -1 for a number it could not recover, and fails when\n"
-    "either is -1.\n";
-
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "pellora: %s\nUse --help for more info.\n", message.c_str());
-  return kExitUsage;
+std::vector<CryptOption> OptionTable(const std::string& name, const std::string& argumentName,
+                                     const std::string& help) {
+  return {
+      {name, 0, Argument::kRequired, argumentName, "none, required", help,
+       [](CryptSettings& s, const std::optional<std::string>& value) {
+         s.option = *value;
+         return std::string();
+       }},
+      {"help", 'h', Argument::kNone, "", "", "print this help and exit",
+       [](CryptSettings& s, const std::optional<std::string>&) {
+         s.help = true;
+         return std::string();
+       }},
+  };
 }
 
-int Failure(const std::string& message) {
-  std::fprintf(stderr, "pellora: %s\n", message.c_str());
-  return kExitFailed;
+const std::vector<CryptOption>& KeyOptions() {
+  static const std::vector<CryptOption> table =
+      OptionTable("key", "KEY",
+                  "key text; its first 16 bytes count, a shorter key is filled up with zero "
+                  "bytes, an empty key is all zeros");
+  return table;
 }
 
-int PrintHelp(const char* help) {
-  std::fputs(help, stdout);
+const std::vector<CryptOption>& SessionOptions() {
+  static const std::vector<CryptOption> table = OptionTable(
+      "server-name", "NAME", "the server name the host has configured; the key of the identifier");
+  return table;
+}
+
+const char kCryptExitStatus[] =
+    "Exit status: 0 done, 1 usage error, 2 the operation failed (the reason goes\n"
+    "to standard error).\n";
+
+std::string EncryptHelp() {
+  return "Usage: pellora encrypt --key KEY [TEXT]\n"
+         "Encrypt TEXT (or standard input) with AES-128 in ECB mode and print the\n"
+         "hexadecimal ciphertext: 8 digits of length, then 32 digits per block.\n"
+         "\n" +
+         FormatOptions(KeyOptions()) +
+         "\n"
+         "Standard input is read when TEXT is absent; one trailing line break\n"
+         "(LF or CR LF) is removed from it.\n"
+         "\n" +
+         kCryptExitStatus;
+}
+
+std::string DecryptHelp() {
+  return "Usage: pellora decrypt --key KEY [HEX]\n"
+         "Decrypt a hexadecimal ciphertext (digits of either case) made by\n"
+         "'pellora encrypt' and print the text.\n"
+         "\n" +
+         FormatOptions(KeyOptions()) +
+         "\n"
+         "Standard input is read when HEX is absent; one trailing line break\n"
+         "(LF or CR LF) is removed from it. A wrong key is not detected: it gives\n"
+         "garbled text.\n"
+         "\n" +
+         kCryptExitStatus;
+}
+
+std::string SessionHelp() {
+  return "Usage: pellora session encrypt --server-name NAME FIRST SECOND\n"
+         "       pellora session decrypt --server-name NAME HEX\n"
+         "Encrypt a session identifier's two 32-bit numbers into the hexadecimal\n"
+         "text carried in URLs, or decrypt such a text and print the two numbers.\n"
+         "The key is the server name (its first 16 bytes).\n"
+         "\n" +
+         FormatOptions(SessionOptions()) +
+         "\n"
+         "Numbers are decimal (or hexadecimal with a 0x prefix). 'decrypt' prints\n"
+         "FIRST SECOND, with -1 for a number it could not recover, and fails when\n"
+         "either is -1.\n"
+         "\n" +
+         kCryptExitStatus;
+}
+
+int PrintHelp(const std::string& help) {
+  std::fputs(help.c_str(), stdout);
   return kExitOk;
 }
 
@@ -103,36 +139,12 @@ struct CommandLine {
   std::string error;  // non-empty: a usage error
 };
 
-bool LooksLikeNumber(const std::string& arg) {
-  return arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
-}
-
 CommandLine ParseCommandLine(const Arguments& args, std::size_t first,
-                             const std::string& optionName) {
-  CommandLine line;
-  bool optionsEnded = false;
-  for (std::size_t i = first; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-' || LooksLikeNumber(arg)) {
-      line.positional.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "-h" || arg == "--help") {
-      line.help = true;
-    } else if (arg == optionName) {
-      if (i + 1 >= args.size()) {
-        line.error = "option " + optionName + " needs a value";
-        return line;
-      }
-      line.option = args[++i];
-    } else if (arg.compare(0, optionName.size() + 1, optionName + "=") == 0) {
-      line.option = arg.substr(optionName.size() + 1);
-    } else {
-      line.error = "unknown option " + arg;
-      return line;
-    }
-  }
-  return line;
+                             const std::vector<CryptOption>& table) {
+  CryptSettings settings;
+  ParseResult parsed = ParseOptions(args, first, table, settings);
+  return {settings.help, std::move(settings.option), std::move(parsed.positional),
+          std::move(parsed.error)};
 }
 
 // A command-line number: what ParseIntegerOr accepts, without falling back.
@@ -196,9 +208,9 @@ int RunSessionDecrypt(const CommandLine& line) {
 
 int RunEncrypt(const Arguments& args) {
   try {
-    const CommandLine line = ParseCommandLine(args, 0, "--key");
+    const CommandLine line = ParseCommandLine(args, 0, KeyOptions());
     if (!line.error.empty()) return UsageError(line.error);
-    if (line.help) return PrintHelp(kEncryptHelp);
+    if (line.help) return PrintHelp(EncryptHelp());
     if (!line.option) return UsageError("missing --key");
     if (line.positional.size() > 1) return UsageError("too many arguments");
 
@@ -218,9 +230,9 @@ int RunEncrypt(const Arguments& args) {
 
 int RunDecrypt(const Arguments& args) {
   try {
-    const CommandLine line = ParseCommandLine(args, 0, "--key");
+    const CommandLine line = ParseCommandLine(args, 0, KeyOptions());
     if (!line.error.empty()) return UsageError(line.error);
-    if (line.help) return PrintHelp(kDecryptHelp);
+    if (line.help) return PrintHelp(DecryptHelp());
     if (!line.option) return UsageError("missing --key");
     if (line.positional.size() > 1) return UsageError("too many arguments");
 
@@ -244,13 +256,13 @@ int RunSession(const Arguments& args) {
   try {
     if (args.empty()) return UsageError("expected encrypt or decrypt");
     const std::string& action = args[0];
-    if (action == "-h" || action == "--help") return PrintHelp(kSessionHelp);
+    if (action == "-h" || action == "--help") return PrintHelp(SessionHelp());
     if (action != "encrypt" && action != "decrypt") {
       return UsageError("unknown session command " + action);
     }
-    const CommandLine line = ParseCommandLine(args, 1, "--server-name");
+    const CommandLine line = ParseCommandLine(args, 1, SessionOptions());
     if (!line.error.empty()) return UsageError(line.error);
-    if (line.help) return PrintHelp(kSessionHelp);
+    if (line.help) return PrintHelp(SessionHelp());
     if (!line.option) return UsageError("missing --server-name");
     return action == "encrypt" ? RunSessionEncrypt(line) : RunSessionDecrypt(line);
   } catch (const std::exception& e) {

@@ -1,0 +1,412 @@
+// Pellora command-line program: the wiki subcommand.
+//
+// The configuration the converter reads is built in layers: the library's
+// defaults, then a record file (--record), then a configuration file
+// (--config), then the field options of the command line in their order.
+// With --encoding utf-8 (the default) the page, the option values and the
+// configuration file are UTF-8, turned into Windows-1252 for the library, and
+// the HTML is turned back into UTF-8.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands.h"
+#include "config_file.h"
+#include "library/process_state.h"
+#include "options.h"
+#include "text_encoding.h"
+#include "wiki/converter.h"
+
+namespace pellora::tool {
+
+namespace {
+
+enum class Encoding { kUtf8, kWindows1252 };
+
+struct WikiSettings {
+  bool help = false;
+  std::optional<std::string> configFile;
+  std::optional<std::string> recordFile;
+  std::optional<std::string> writeRecordFile;
+  bool printConfig = false;
+  // Field options in command-line order: the field, the option's value.
+  std::vector<std::pair<const RecordField*, std::string>> fields;
+  std::string cellClass;
+  bool underline = false;
+  Encoding encoding = Encoding::kUtf8;
+  bool page = false;
+  std::optional<std::string> title;
+};
+
+using WikiOption = Option<WikiSettings>;
+
+// Stores a file-name option once; a second one is a usage error.
+WikiOption FileOption(std::string name, std::string help, std::string defaultText,
+                      std::optional<std::string> WikiSettings::*member) {
+  const std::string shown = "--" + name;
+  return {std::move(name), 0, Argument::kRequired, "FILE", std::move(defaultText),
+          std::move(help),
+          [member, shown](WikiSettings& s, const std::optional<std::string>& value) {
+            if (s.*member) return "option " + shown + " given twice";
+            s.*member = *value;
+            return std::string();
+          }};
+}
+
+std::vector<WikiOption> BuildWikiOptions() {
+  std::vector<WikiOption> table;
+  table.push_back(FileOption("config", "read settings from a configuration file (see below)",
+                             "none", &WikiSettings::configFile));
+  table.push_back(FileOption("record",
+                             "start from the 644-byte configuration record in FILE, as "
+                             "InitWikiPage takes it",
+                             "the library's defaults", &WikiSettings::recordFile));
+  table.push_back(FileOption("write-record",
+                             "write the configuration record to FILE (- for standard output) "
+                             "instead of converting a page",
+                             "none", &WikiSettings::writeRecordFile));
+  table.push_back({"print-config", 0, Argument::kNone, "", "off",
+                   "print the configuration as a configuration file instead of converting a "
+                   "page",
+                   [](WikiSettings& s, const std::optional<std::string>&) {
+                     s.printConfig = true;
+                     return std::string();
+                   }});
+
+  const WikiConfig defaults = DefaultWikiConfig();
+  for (const RecordField& field : RecordFields()) {
+    std::string defaultText = FieldValue(defaults, field);
+    if (defaultText.empty()) defaultText = "empty";
+    std::string help(field.help);
+    Argument argument = Argument::kRequired;
+    if (field.IsByte()) {
+      // A switch given alone switches on.
+      const bool isSwitch = field.names.size() == 2 && field.names[1].name == "on";
+      if (isSwitch && field.key != "reserved-flag") {
+        argument = Argument::kOptional;
+        help += "; alone: on";
+      }
+      help += "; " + NameList(field) + " or a number 0-255";
+    }
+    table.push_back({std::string(field.key), 0, argument, std::string(field.argumentName),
+                     defaultText, help,
+                     [f = &field](WikiSettings& s, const std::optional<std::string>& value) {
+                       s.fields.emplace_back(f, value ? *value : std::string("on"));
+                       return std::string();
+                     }});
+  }
+
+  table.push_back({"cell-class", 0, Argument::kRequired, "CLASS", "empty",
+                   "class attribute of every table cell, written unescaped",
+                   [](WikiSettings& s, const std::optional<std::string>& value) {
+                     s.cellClass = *value;
+                     return std::string();
+                   }});
+  table.push_back({"underline-links", 0, Argument::kNone, "", "off",
+                   "links become underlined text without anchors",
+                   [](WikiSettings& s, const std::optional<std::string>&) {
+                     s.underline = true;
+                     return std::string();
+                   }});
+  table.push_back({"encoding", 0, Argument::kRequired, "ENCODING", "utf-8",
+                   "encoding of the page, the option values, the configuration file and the "
+                   "output: utf-8 or windows-1252",
+                   [](WikiSettings& s, const std::optional<std::string>& value) {
+                     if (*value == "utf-8") {
+                       s.encoding = Encoding::kUtf8;
+                     } else if (*value == "windows-1252") {
+                       s.encoding = Encoding::kWindows1252;
+                     } else {
+                       return "invalid value '" + *value +
+                              "' for --encoding (utf-8, windows-1252)";
+                     }
+                     return std::string();
+                   }});
+  table.push_back({"page", 0, Argument::kNone, "", "off",
+                   "write a whole HTML document with a charset and a small stylesheet, not "
+                   "only the fragment",
+                   [](WikiSettings& s, const std::optional<std::string>&) {
+                     s.page = true;
+                     return std::string();
+                   }});
+  table.push_back({"title", 0, Argument::kRequired, "TEXT",
+                   "the FILE name, or \"standard input\"", "title of the document with --page",
+                   [](WikiSettings& s, const std::optional<std::string>& value) {
+                     s.title = *value;
+                     return std::string();
+                   }});
+  table.push_back({"help", 'h', Argument::kNone, "", "", "show this help",
+                   [](WikiSettings& s, const std::optional<std::string>&) {
+                     s.help = true;
+                     return std::string();
+                   }});
+  return table;
+}
+
+const std::vector<WikiOption>& WikiOptions() {
+  static const std::vector<WikiOption> table = BuildWikiOptions();
+  return table;
+}
+
+std::string WikiHelp() {
+  std::string help =
+      "Usage: pellora wiki [OPTION]... [FILE]\n"
+      "Convert the wiki page in FILE (or standard input when FILE is absent or -)\n"
+      "to HTML on standard output.\n"
+      "\n";
+  help += FormatOptions(WikiOptions());
+  help +=
+      "\n"
+      "The configuration is built from the library's defaults, then --record, then\n"
+      "--config, then the options above in their order.\n"
+      "\n"
+      "A configuration file holds \"key = value\" lines; the keys are the option names\n"
+      "from server-name to emoticons, without the dashes. Blank lines and lines that\n"
+      "start with # are skipped. A value may be written in double quotes, with the\n"
+      "escapes \\\" \\\\ and \\xHH (a byte of the record). --print-config writes one.\n"
+      "\n"
+      "With --encoding utf-8 the page is turned into Windows-1252 for the converter,\n"
+      "every character Windows-1252 lacks written as a reference such as &#937;, and\n"
+      "the HTML turned back into UTF-8; a byte order mark at the start is dropped.\n"
+      "Option and configuration values must be characters of Windows-1252. With\n"
+      "--encoding windows-1252 bytes pass through unchanged.\n"
+      "\n"
+      "A page is converted up to its first zero byte, with a warning.\n"
+      "\n";
+  help += kExitStatusHelp;
+  return help;
+}
+
+// The line of a text that holds offset, counted from 1.
+std::size_t LineOf(std::string_view text, std::size_t offset) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) line += text[i] == '\n';
+  return line;
+}
+
+// A value from the command line or a configuration file, as Windows-1252
+// bytes. Returns false and sets problem when it is no Windows-1252 text.
+bool ToRecordText(std::string_view value, Encoding encoding, std::string& bytes,
+                  std::string& problem) {
+  if (encoding == Encoding::kWindows1252) {
+    bytes = std::string(value);
+    return true;
+  }
+  Utf8Conversion converted = Utf8ToWindows1252(value, Unmappable::kRefuse);
+  if (converted.invalidAt) {
+    problem = "invalid UTF-8 at byte offset " + std::to_string(*converted.invalidAt);
+    return false;
+  }
+  if (converted.unmappableAt) {
+    problem = "a character Windows-1252 lacks at byte offset " +
+              std::to_string(*converted.unmappableAt);
+    return false;
+  }
+  bytes = std::move(converted.bytes);
+  return true;
+}
+
+bool ReadRecord(const std::string& path, WikiConfig& config) {
+  std::string bytes;
+  if (!ReadInput(path, bytes)) return false;
+  if (bytes.size() != sizeof config) {
+    Failure(path + ": " + std::to_string(bytes.size()) + " bytes; a configuration record is " +
+            std::to_string(sizeof config));
+    return false;
+  }
+  std::memcpy(&config, bytes.data(), sizeof config);
+  return true;
+}
+
+bool WriteOutput(const std::string& path, std::string_view bytes) {
+  const bool toStdout = path == "-";
+  std::FILE* out = toStdout ? stdout : std::fopen(path.c_str(), "wb");
+  if (!out) {
+    Failure(path + ": " + std::strerror(errno));
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  const bool flushed = std::fflush(out) == 0;
+  const bool closed = toStdout || std::fclose(out) == 0;
+  if (!written || !flushed || !closed) {
+    Failure((toStdout ? std::string("standard output") : path) + ": cannot write");
+    return false;
+  }
+  return true;
+}
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// The fragment inside a whole document. The converter writes no scripts and
+// the policy forbids them, so a page viewed this way runs none; images may
+// come from anywhere, as the icon path may name another server.
+std::string WrapInDocument(std::string_view fragment, std::string_view title,
+                           std::string_view charset) {
+  std::string doc;
+  doc += "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"";
+  doc += charset;
+  doc += "\">\r\n";
+  doc += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+         "img-src * data: file:; style-src 'unsafe-inline'\">\r\n";
+  doc += "<title>";
+  doc += title;
+  doc += "</title>\r\n";
+  doc += "<style>\r\n"
+         "body { font-family: sans-serif; line-height: 1.4; margin: 1em 2em; }\r\n"
+         "pre.code { font-family: monospace; background: #f4f4f4; border: 1px solid #ccc;"
+         " padding: 0.5em 1em; }\r\n"
+         "table { border-collapse: collapse; }\r\n"
+         "td { border: 1px solid #999; padding: 2px 8px; vertical-align: top; }\r\n"
+         "img { vertical-align: middle; }\r\n"
+         "</style>\r\n"
+         "</head>\r\n<body>\r\n";
+  doc += fragment;
+  doc += "\r\n</body>\r\n</html>\r\n";
+  return doc;
+}
+
+}  // namespace
+
+int RunWiki(const Arguments& args) {
+  WikiSettings settings;
+  const ParseResult parsed = ParseOptions(args, 0, WikiOptions(), settings);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  if (settings.help) {
+    const std::string help = WikiHelp();
+    std::fwrite(help.data(), 1, help.size(), stdout);
+    return kExitOk;
+  }
+  const bool converting = !settings.writeRecordFile && !settings.printConfig;
+  if (parsed.positional.size() > 1) return UsageError("more than one FILE given");
+  if (!converting && !parsed.positional.empty()) {
+    return UsageError("--write-record and --print-config read no page");
+  }
+  if (settings.printConfig && settings.writeRecordFile == "-") {
+    return UsageError("--print-config and --write-record - both write to standard output");
+  }
+  const Encoding encoding = settings.encoding;
+
+  // The configuration, layer by layer.
+  WikiConfig config = DefaultWikiConfig();
+  if (settings.recordFile && !ReadRecord(*settings.recordFile, config)) return kExitFailed;
+  if (settings.configFile) {
+    const std::string& path = *settings.configFile;
+    std::string text;
+    if (!ReadInput(path, text)) return kExitFailed;
+    std::string bytes;
+    std::string problem;
+    const std::size_t bom = encoding == Encoding::kUtf8 ? Utf8BomLength(text) : 0;
+    if (encoding == Encoding::kUtf8) {
+      const Utf8Conversion converted =
+          Utf8ToWindows1252(std::string_view(text).substr(bom), Unmappable::kRefuse);
+      if (converted.invalidAt || converted.unmappableAt) {
+        const std::size_t at = bom + (converted.invalidAt ? *converted.invalidAt
+                                                          : *converted.unmappableAt);
+        return UsageError(path + ": line " + std::to_string(LineOf(text, at)) + ": " +
+                          (converted.invalidAt ? "invalid UTF-8"
+                                               : "a character Windows-1252 lacks"));
+      }
+      bytes = converted.bytes;
+    } else {
+      bytes = text;
+    }
+    const std::vector<ConfigLine> lines = ParseConfigFile(bytes, problem);
+    if (!problem.empty()) return UsageError(path + ": " + problem);
+    for (const ConfigLine& line : lines) {
+      problem = SetField(config, *line.field, line.value, line.field->key);
+      if (!problem.empty()) {
+        return UsageError(path + ": line " + std::to_string(line.lineNumber) + ": " + problem);
+      }
+    }
+  }
+  for (const auto& [field, value] : settings.fields) {
+    std::string bytes;
+    std::string problem;
+    if (!ToRecordText(value, encoding, bytes, problem)) {
+      return UsageError("value of --" + std::string(field->key) + ": " + problem);
+    }
+    problem = SetField(config, *field, bytes, "--" + std::string(field->key));
+    if (!problem.empty()) return UsageError(problem);
+  }
+  std::string cellClass;
+  {
+    std::string problem;
+    if (!ToRecordText(settings.cellClass, encoding, cellClass, problem)) {
+      return UsageError("value of --cell-class: " + problem);
+    }
+  }
+
+  const auto toOutput = [encoding](std::string_view bytes) {
+    return encoding == Encoding::kUtf8 ? Windows1252ToUtf8(bytes) : std::string(bytes);
+  };
+  if (settings.writeRecordFile) {
+    const std::string_view record(reinterpret_cast<const char*>(&config), sizeof config);
+    if (!WriteOutput(*settings.writeRecordFile, record)) return kExitFailed;
+  }
+  if (settings.printConfig && !WriteOutput("-", toOutput(FormatConfigFile(config)))) {
+    return kExitFailed;
+  }
+  if (!converting) return kExitOk;
+
+  const std::string file = parsed.positional.empty() ? "-" : parsed.positional[0];
+  const std::string shownName = file == "-" ? "standard input" : file;
+  std::string input;
+  if (!ReadInput(file, input)) return kExitFailed;
+  std::string_view page(input);
+  const std::size_t zero = page.find('\0');
+  if (zero != std::string_view::npos) {
+    std::fprintf(stderr,
+                 "pellora: warning: %s holds a zero byte at offset %zu; converted the %zu "
+                 "bytes before it\n",
+                 shownName.c_str(), zero, zero);
+    page = page.substr(0, zero);
+  }
+
+  std::string html;
+  if (encoding == Encoding::kUtf8) {
+    const std::size_t bom = Utf8BomLength(page);
+    const Utf8Conversion converted = Utf8ToWindows1252(page.substr(bom), Unmappable::kReference);
+    if (converted.invalidAt) {
+      std::fprintf(stderr,
+                   "pellora: %s: invalid UTF-8 at byte offset %zu (for a Windows-1252 page "
+                   "use --encoding windows-1252)\n",
+                   shownName.c_str(), bom + *converted.invalidAt);
+      return kExitBadInput;
+    }
+    html = wiki::ConvertPage(converted.bytes, config, cellClass, settings.underline);
+  } else {
+    html = wiki::ConvertPage(page, config, cellClass, settings.underline);
+  }
+
+  if (settings.page) {
+    const std::string title = EscapeHtml(settings.title ? *settings.title : shownName);
+    if (encoding == Encoding::kUtf8) {
+      // The title goes in as UTF-8 with references for what Windows-1252
+      // lacks, so that it comes out whole with the rest of the document.
+      const std::string titleBytes =
+          Utf8ToWindows1252(SanitiseUtf8(title), Unmappable::kReference).bytes;
+      html = WrapInDocument(html, titleBytes, "utf-8");
+    } else {
+      html = WrapInDocument(html, title, "windows-1252");
+    }
+  }
+  return WriteOutput("-", toOutput(html)) ? kExitOk : kExitFailed;
+}
+
+}  // namespace pellora::tool
