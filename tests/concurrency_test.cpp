@@ -103,7 +103,7 @@ TEST(Concurrency, ThreadsGiveTheSingleThreadedResults) {
   ASSERT_EQ(expected.plain[3], jobs[3].page);  // the jobs do real work
 
   constexpr int kThreads = 8;
-  constexpr int kRounds = 3;
+  constexpr int kRounds = 10;
   std::atomic<int> mismatches{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
