@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "model/reference/stages.h"
 #include "text/text.h"
 
 namespace pellora::model {
@@ -52,7 +53,7 @@ LinkResult BareLink(std::string_view line, const std::string& buffer, Int positi
   const std::string r = SubText(line, position + prefixLength, e - position - prefixLength + 1);
   const std::string rest = ReplaceFirst(buffer, p, "");
   if (s.UnderlineLinks) return {rest + "<u>" + p + r + "</u>", e};
-  const std::string suffix = wiki::PointsAtOwnServer(r, s.ServerName) ? s.SessionSuffix : "";
+  const std::string suffix = reference::PointsAtOwnServer(r, s.ServerName) ? s.SessionSuffix : "";
   return {rest + Href(p + r, suffix) + p + r + "</a>", e};
 }
 
@@ -87,8 +88,8 @@ LinkResult BracketLink(std::string_view line, const std::string& buffer, Int pos
     p = "HTTP://";
     r = std::string(s.ServerName) + "/" + r;
   }
-  const bool withSuffix = s.SessionIdInLinks == 1 && wiki::PointsAtOwnServer(r, s.ServerName);
-  if (s.AttachmentIcons != 0) linkText = wiki::AddAttachmentIcon(linkText, r, s);
+  const bool withSuffix = s.SessionIdInLinks == 1 && reference::PointsAtOwnServer(r, s.ServerName);
+  if (s.AttachmentIcons != 0) linkText = reference::AddAttachmentIcon(linkText, r, s);
   return {rest + Href(p + r, withSuffix ? s.SessionSuffix : "") + linkText + "</a>", resume};
 }
 
@@ -139,7 +140,7 @@ std::string LiteralScanInline(const wiki::BlockLine& line, bool codeBlockOpen,
     const bool inTag = line.tagAt != std::string::npos &&
                        i > static_cast<Int>(line.tagAt) && i <= static_cast<Int>(line.tagAt) + 18;
     if (codeBlockOpen && (i > 18 || line.fenceLine) && !inTag) {
-      ch = std::string(wiki::MapCodeCharacter(ch[0]));
+      ch = std::string(reference::MapCodeCharacter(ch[0]));
     }
     buffer += ch;
     bufferShadow += ToUpperAscii(ch);
@@ -178,8 +179,8 @@ std::string LiteralScanInline(const wiki::BlockLine& line, bool codeBlockOpen,
             }
           }
           if (!toggled) {
-            if (const int code = wiki::DetectEmoticon(buffer, settings)) {
-              buffer = wiki::ReplaceEmoticon(buffer, code, settings);
+            if (const int code = reference::DetectEmoticon(buffer, settings)) {
+              buffer = reference::ReplaceEmoticon(buffer, code, settings);
               markupFound = true;
             } else if (Contains(buffer, "--")) {
               toggle(5);
@@ -206,13 +207,13 @@ std::string LiteralConvertPage(std::string_view page, const WikiConfig& config,
   std::string rest(page.substr(0, page.find('\0')));
   if (rest.empty()) return "<br>Pellora Format Parsing Error, no content passed.<br>";
   const std::string cell(cellClass.substr(0, cellClass.find('\0')));
-  const PageSettings settings = wiki::MakePageSettings(config, cell, underlineLinks);
+  const PageSettings settings = reference::MakePageSettings(config, cell, underlineLinks);
   rest = text::NormaliseLineBreaks(rest);
   wiki::ConverterState state;
   std::string result;
 
   auto renderLine = [&](const std::string& line) {
-    const wiki::BlockLine block = wiki::RenderBlock(line, state, settings);
+    const wiki::BlockLine block = reference::RenderBlock(line, state, settings);
     result += LiteralScanInline(block, state.CodeBlockOpen, settings);
   };
   Int p = FindText("\n", rest);
@@ -223,9 +224,9 @@ std::string LiteralConvertPage(std::string_view page, const WikiConfig& config,
   }
   if (!rest.empty()) renderLine(rest);
 
-  while (wiki::OpenListCount(state.Lists) > 0) {
+  while (reference::OpenListCount(state.Lists) > 0) {
     result += "\r\n";
-    result += wiki::CloseTopList(state.Lists);
+    result += reference::CloseTopList(state.Lists);
   }
   if (state.TableOpen) result += "</table>";
   if (state.CodeBlockOpen) result += "</pre>";

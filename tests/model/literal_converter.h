@@ -5,7 +5,9 @@
 // replacements on a growing buffer and 1-based positions: quadratic on long
 // lines, and easy to check by eye. The real scanner must give the same bytes
 // on every input; the differential test compares the two. The block stage
-// (escaping, headings, lists, tables, fences) is shared with the library.
+// (escaping, headings, lists, tables, fences, links, emoticons) is the
+// reference copy in model/reference/, the converter's first straightforward
+// version, so the library's tuned block stage is checked as well.
 #ifndef PELLORA_TESTS_MODEL_LITERAL_CONVERTER_H
 #define PELLORA_TESTS_MODEL_LITERAL_CONVERTER_H
 
