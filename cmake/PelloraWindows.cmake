@@ -24,6 +24,20 @@ target_sources(Pellora2 PRIVATE
 target_include_directories(Pellora2 PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(Pellora2 PRIVATE pellora_warnings)
 
+# On 32-bit x86 the Windows API promises callers only 4-byte stack
+# alignment, while GCC assumes 16 and keeps SSE data in stack slots it takes
+# to be aligned (the AES instructions fault on a misaligned operand). Every
+# function that needs more alignment realigns its own frame.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(stack_option -mincoming-stack-boundary=2)
+  else()
+    set(stack_option -mstackrealign)
+  endif()
+  target_compile_options(pellora_objects PRIVATE ${stack_option})
+  target_compile_options(Pellora2 PRIVATE ${stack_option})
+endif()
+
 option(PELLORA_BUILD_WINDOWS_TESTS "Build the checks of Pellora2.dll (export table, test host)"
        ${PELLORA_TOP_LEVEL})
 if(PELLORA_BUILD_WINDOWS_TESTS)

@@ -30,13 +30,15 @@ static_assert(std::is_same<decltype(&::AESEncrypt), pellora_calls::CryptFn>::val
 static_assert(std::is_same<decltype(&::InitWikiPage), pellora_calls::InitWikiPageFn>::value,
               "InitWikiPage");
 
-// Calls fn with count 32-bit arguments (args[0] first, pushed last) and
-// stores in *left how many bytes of arguments were still on the stack when
-// it returned: 0 when the callee removed its own, as __stdcall functions do,
-// 4 * count when it left them to the caller. Restores the stack either way
-// and returns fn's result.
+// Calls fn with count 32-bit arguments (args[0] first, pushed last) on a
+// stack whose pointer is misalign bytes past a multiple of 16 at the call
+// (0, 4, 8 or 12: the Windows API promises callers only 4-byte alignment),
+// and stores in *left how many bytes of arguments were still on the stack
+// when fn returned: 0 when the callee removed its own, as __stdcall functions
+// do, 4 * count when it left them to the caller. Restores the stack either
+// way and returns fn's result.
 extern "C" uint32_t pellora_call_measured(const void* fn, const uint32_t* args, uint32_t count,
-                                          uint32_t* left);
+                                          uint32_t misalign, uint32_t* left);
 asm(".text\n"
     ".globl _pellora_call_measured\n"
     "_pellora_call_measured:\n"
@@ -45,9 +47,16 @@ asm(".text\n"
     "  pushl %esi\n"
     "  pushl %edi\n"
     "  pushl %ebx\n"
-    "  movl 12(%ebp), %esi\n"  // args
-    "  movl 16(%ebp), %ecx\n"  // count
-    "  movl %esp, %edi\n"      // the stack pointer before the arguments
+    "  movl %esp, %ebx\n"          // restored at the end
+    "  movl 12(%ebp), %esi\n"      // args
+    "  movl 16(%ebp), %ecx\n"      // count
+    "  andl $-16, %esp\n"
+    "  leal 0(,%ecx,4), %eax\n"    // drop the stack pointer so that after the
+    "  addl 20(%ebp), %eax\n"      // 4 * count bytes of arguments it is
+    "  negl %eax\n"                // misalign past a multiple of 16
+    "  andl $15, %eax\n"
+    "  subl %eax, %esp\n"
+    "  movl %esp, %edi\n"          // the stack pointer before the arguments
     "1:\n"
     "  testl %ecx, %ecx\n"
     "  jz 2f\n"
@@ -57,10 +66,10 @@ asm(".text\n"
     "2:\n"
     "  call *8(%ebp)\n"
     "  movl %edi, %ecx\n"
-    "  subl %esp, %ecx\n"      // bytes the callee left behind
-    "  movl 20(%ebp), %edx\n"
+    "  subl %esp, %ecx\n"          // bytes the callee left behind
+    "  movl 24(%ebp), %edx\n"
     "  movl %ecx, (%edx)\n"
-    "  movl %edi, %esp\n"
+    "  movl %ebx, %esp\n"
     "  popl %ebx\n"
     "  popl %edi\n"
     "  popl %esi\n"
@@ -208,46 +217,59 @@ void CheckCalls(const pellora_calls::Exports& api) {
   }
 }
 
+// Every export called from a stack at each 4-byte alignment, as hosts built
+// by other compilers call it: it must work and remove its own arguments.
 void CheckStackCleanup(const pellora_calls::Exports& api) {
-  Section("callee removes its arguments");
+  Section("callee removes its arguments, any stack alignment");
   uint32_t left = 0;
   const uint32_t three[] = {1, 2, 3};
-  uint32_t result = pellora_call_measured(reinterpret_cast<const void*>(&CallerPops), three, 3, &left);
+  uint32_t result =
+      pellora_call_measured(reinterpret_cast<const void*>(&CallerPops), three, 3, 0, &left);
   Check(result == 123 && left == 12, "measurement sees a __cdecl function leave 12 bytes, left " +
                                          std::to_string(left));
-  result = pellora_call_measured(reinterpret_cast<const void*>(&CalleePops), three, 3, &left);
+  result = pellora_call_measured(reinterpret_cast<const void*>(&CalleePops), three, 3, 0, &left);
   Check(result == 123 && left == 0, "measurement sees a __stdcall function leave 0 bytes, left " +
                                         std::to_string(left));
 
-  auto measure = [&](const char* name, const void* fn, std::vector<uint32_t> args,
-                     uint32_t expected) {
-    left = 0xffffffffu;
-    const uint32_t got = pellora_call_measured(fn, args.data(), static_cast<uint32_t>(args.size()), &left);
-    Check(left == 0, std::string(name) + " leaves " + std::to_string(left) + " bytes on the stack");
-    Check(got == expected, std::string(name) + " returns " + std::to_string(got) + ", expected " +
-                               std::to_string(expected));
-  };
-  auto word = [](const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); };
+  for (uint32_t misalign = 0; misalign < 16; misalign += 4) {
+    const std::string at = " (stack at 16n+" + std::to_string(misalign) + ")";
+    auto measure = [&](const char* name, const void* fn, std::vector<uint32_t> args,
+                       uint32_t expected) {
+      left = 0xffffffffu;
+      const uint32_t got = pellora_call_measured(fn, args.data(),
+                                                 static_cast<uint32_t>(args.size()), misalign, &left);
+      Check(left == 0, name + at + " leaves " + std::to_string(left) + " bytes on the stack");
+      Check(got == expected, name + at + " returns " + std::to_string(got) + ", expected " +
+                                 std::to_string(expected));
+    };
+    auto word = [](const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); };
 
-  char page[4096] = "[/a b] :-)";
-  measure("WikiToHtml", reinterpret_cast<const void*>(api.WikiToHtml),
-          {word(page), word("c"), word(nullptr)}, 1);
-  char cipher[128] = {};
-  char plain[128] = {};
-  measure("AESEncrypt", reinterpret_cast<const void*>(api.AESEncrypt),
-          {word("stack"), word("key"), word(cipher)}, 0);
-  measure("AESDecrypt", reinterpret_cast<const void*>(api.AESDecrypt),
-          {word(cipher), word("key"), word(plain)}, 0);
-  Check(std::strcmp(plain, "stack") == 0, "AESDecrypt through the measured call gives the text back");
-  SessionIdRecord record = pellora_calls::MakeRecord(5, 6, "");
-  measure("EncryptSessionId", reinterpret_cast<const void*>(api.EncryptSessionId), {word(&record)}, 0);
-  record.FirstNumber = record.SecondNumber = 0;
-  measure("DecryptSessionId", reinterpret_cast<const void*>(api.DecryptSessionId), {word(&record)}, 0);
-  Check(record.FirstNumber == 5 && record.SecondNumber == 6,
-        "DecryptSessionId through the measured call gives the numbers back");
-  WikiConfig config;
-  std::memset(&config, 0, sizeof config);
-  measure("InitWikiPage", reinterpret_cast<const void*>(api.InitWikiPage), {word(&config)}, 0);
+    std::vector<char> page(4096, '\0');
+    std::strcpy(page.data(), "[/a b] :-) **c**");
+    measure("WikiToHtml", reinterpret_cast<const void*>(api.WikiToHtml),
+            {word(page.data()), word("c"), word(nullptr)}, 1);
+    Check(std::strstr(page.data(), "<b>c</b>") != nullptr, "WikiToHtml" + at + " converts");
+    char cipher[128] = {};
+    char plain[128] = {};
+    measure("AESEncrypt", reinterpret_cast<const void*>(api.AESEncrypt),
+            {word("a text of more than one block"), word("key"), word(cipher)}, 0);
+    measure("AESDecrypt", reinterpret_cast<const void*>(api.AESDecrypt),
+            {word(cipher), word("key"), word(plain)}, 0);
+    Check(std::strcmp(plain, "a text of more than one block") == 0,
+          "AESDecrypt" + at + " gives the text back");
+    SessionIdRecord record = pellora_calls::MakeRecord(5, 6, "");
+    measure("EncryptSessionId", reinterpret_cast<const void*>(api.EncryptSessionId), {word(&record)},
+            0);
+    record.FirstNumber = record.SecondNumber = 0;
+    measure("DecryptSessionId", reinterpret_cast<const void*>(api.DecryptSessionId), {word(&record)},
+            0);
+    Check(record.FirstNumber == 5 && record.SecondNumber == 6,
+          "DecryptSessionId" + at + " gives the numbers back");
+    WikiConfig config;
+    std::memset(&config, 0, sizeof config);
+    std::strcpy(config.ServerName, "localhost");
+    measure("InitWikiPage", reinterpret_cast<const void*>(api.InitWikiPage), {word(&config)}, 0);
+  }
 }
 
 // "1.2.3.4" as the two words of VS_FIXEDFILEINFO.
@@ -312,6 +334,16 @@ void CheckVersionResource(const char* path) {
   Check(text("OriginalFilename") == "Pellora2.dll", "string OriginalFilename is Pellora2.dll");
 }
 
+// A crash inside the DLL counts as a failure, with the usual last line.
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info) {
+  std::printf("FAIL unhandled exception 0x%08lx at %p\n",
+              static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
+              info->ExceptionRecord->ExceptionAddress);
+  std::printf("%d passed, %d failed\n", g_passed, g_failed + 1);
+  std::fflush(stdout);
+  ExitProcess(3);
+}
+
 std::string WithBackslashes(std::string path) {
   for (char& c : path) {
     if (c == '/') c = '\\';
@@ -326,6 +358,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: pellora_host DIR\\Pellora2.dll (a path with a directory)\n");
     return 2;
   }
+  SetUnhandledExceptionFilter(&OnUnhandledException);
   const std::string path = WithBackslashes(argv[1]);
   std::printf("loading %s\n", path.c_str());
   HMODULE dll = LoadLibraryA(path.c_str());
