@@ -253,32 +253,47 @@ std::string EscapeHtml(std::string_view text) {
   return out;
 }
 
-// The fragment inside a whole document. The converter writes no scripts and
-// the policy forbids them, so a page viewed this way runs none; images may
-// come from anywhere, as the icon path may name another server.
-std::string WrapInDocument(std::string_view fragment, std::string_view title,
-                           std::string_view charset) {
-  std::string doc;
-  doc += "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"";
-  doc += charset;
-  doc += "\">\r\n";
-  doc += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-         "img-src * data: file:; style-src 'unsafe-inline'\">\r\n";
-  doc += "<title>";
-  doc += title;
-  doc += "</title>\r\n";
-  doc += "<style>\r\n"
-         "body { font-family: sans-serif; line-height: 1.4; margin: 1em 2em; }\r\n"
-         "pre.code { font-family: monospace; background: #f4f4f4; border: 1px solid #ccc;"
-         " padding: 0.5em 1em; }\r\n"
-         "table { border-collapse: collapse; }\r\n"
-         "td { border: 1px solid #999; padding: 2px 8px; vertical-align: top; }\r\n"
-         "img { vertical-align: middle; }\r\n"
-         "</style>\r\n"
-         "</head>\r\n<body>\r\n";
-  doc += fragment;
-  doc += "\r\n</body>\r\n</html>\r\n";
-  return doc;
+// What a whole document puts before and after the fragment. The converter
+// writes no scripts and the policy forbids them, so a page viewed this way
+// runs none; images may come from anywhere, as the icon path may name
+// another server.
+std::string DocumentHead(std::string_view title, std::string_view charset) {
+  std::string head;
+  head += "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"";
+  head += charset;
+  head += "\">\r\n";
+  head += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+          "img-src * data: file:; style-src 'unsafe-inline'\">\r\n";
+  head += "<title>";
+  head += title;
+  head += "</title>\r\n";
+  head += "<style>\r\n"
+          "body { font-family: sans-serif; line-height: 1.4; margin: 1em 2em; }\r\n"
+          "pre.code { font-family: monospace; background: #f4f4f4; border: 1px solid #ccc;"
+          " padding: 0.5em 1em; }\r\n"
+          "table { border-collapse: collapse; }\r\n"
+          "td { border: 1px solid #999; padding: 2px 8px; vertical-align: top; }\r\n"
+          "img { vertical-align: middle; }\r\n"
+          "</style>\r\n"
+          "</head>\r\n<body>\r\n";
+  return head;
+}
+
+constexpr std::string_view kDocumentTail = "\r\n</body>\r\n</html>\r\n";
+
+// Writes Windows-1252 bytes to standard output, as UTF-8 when asked, a piece
+// at a time so that a large page needs no second whole copy.
+bool WriteText(std::string_view bytes, Encoding encoding) {
+  constexpr std::size_t kPiece = 1 << 16;
+  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+    const std::string_view piece = bytes.substr(at, kPiece);
+    const std::string converted =
+        encoding == Encoding::kUtf8 ? Windows1252ToUtf8(piece) : std::string(piece);
+    if (std::fwrite(converted.data(), 1, converted.size(), stdout) != converted.size()) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -366,22 +381,20 @@ int RunWiki(const Arguments& args) {
 
   const std::string file = parsed.positional.empty() ? "-" : parsed.positional[0];
   const std::string shownName = file == "-" ? "standard input" : file;
-  std::string input;
-  if (!ReadInput(file, input)) return kExitFailed;
-  std::string_view page(input);
+  std::string page;
+  if (!ReadInput(file, page)) return kExitFailed;
   const std::size_t zero = page.find('\0');
-  if (zero != std::string_view::npos) {
+  if (zero != std::string::npos) {
     std::fprintf(stderr,
                  "pellora: warning: %s holds a zero byte at offset %zu; converted the %zu "
                  "bytes before it\n",
                  shownName.c_str(), zero, zero);
-    page = page.substr(0, zero);
+    page.resize(zero);
   }
-
-  std::string html;
   if (encoding == Encoding::kUtf8) {
     const std::size_t bom = Utf8BomLength(page);
-    const Utf8Conversion converted = Utf8ToWindows1252(page.substr(bom), Unmappable::kReference);
+    Utf8Conversion converted =
+        Utf8ToWindows1252(std::string_view(page).substr(bom), Unmappable::kReference);
     if (converted.invalidAt) {
       std::fprintf(stderr,
                    "pellora: %s: invalid UTF-8 at byte offset %zu (for a Windows-1252 page "
@@ -389,24 +402,26 @@ int RunWiki(const Arguments& args) {
                    shownName.c_str(), bom + *converted.invalidAt);
       return kExitBadInput;
     }
-    html = wiki::ConvertPage(converted.bytes, config, cellClass, settings.underline);
-  } else {
-    html = wiki::ConvertPage(page, config, cellClass, settings.underline);
+    page = std::move(converted.bytes);
   }
+  const std::string html = wiki::ConvertPage(page, config, cellClass, settings.underline);
+  std::string().swap(page);
 
+  bool written = true;
   if (settings.page) {
-    const std::string title = EscapeHtml(settings.title ? *settings.title : shownName);
+    std::string title = EscapeHtml(settings.title ? *settings.title : shownName);
     if (encoding == Encoding::kUtf8) {
-      // The title goes in as UTF-8 with references for what Windows-1252
-      // lacks, so that it comes out whole with the rest of the document.
-      const std::string titleBytes =
-          Utf8ToWindows1252(SanitiseUtf8(title), Unmappable::kReference).bytes;
-      html = WrapInDocument(html, titleBytes, "utf-8");
-    } else {
-      html = WrapInDocument(html, title, "windows-1252");
+      // The title goes in with references for what Windows-1252 lacks, so
+      // that it comes out whole with the rest of the document.
+      title = Utf8ToWindows1252(SanitiseUtf8(title), Unmappable::kReference).bytes;
     }
+    written = WriteText(DocumentHead(title, encoding == Encoding::kUtf8 ? "utf-8" : "windows-1252"),
+                        encoding);
   }
-  return WriteOutput("-", toOutput(html)) ? kExitOk : kExitFailed;
+  written = written && WriteText(html, encoding);
+  if (settings.page) written = written && WriteText(kDocumentTail, encoding);
+  if (!written || std::fflush(stdout) != 0) return Failure("standard output: cannot write");
+  return kExitOk;
 }
 
 }  // namespace pellora::tool

@@ -38,15 +38,21 @@ expect_empty() {  # FILE
 for ((i = 0; i < 16; i++)); do
   for ((b = 1; b < 256; b++)); do printf "\\$(printf '%03o' "$b")"; done
 done >binary.bin
-if run binary 0 wiki binary.bin; then
+if run binary 0 wiki --encoding windows-1252 binary.bin; then
   expect_empty binary.err
   if [ -s binary.out ]; then pass; else fail "binary: no output"; fi
+fi
+# Read as UTF-8 (the default) the same bytes are refused at the first 0x80.
+if run binary-utf8 3 wiki binary.bin; then
+  expect_stderr binary-utf8 "^pellora: binary.bin: invalid UTF-8 at byte offset 127 "
+  expect_empty binary-utf8.out
 fi
 
 # The same bytes with a zero byte after the first 255: converted up to it, with a warning.
 { head -c 255 binary.bin; printf '\0'; cat binary.bin; } >binary-zero.bin
 head -c 255 binary.bin >binary-prefix.bin
-if run binary-zero 0 wiki binary-zero.bin && run binary-prefix 0 wiki binary-prefix.bin; then
+if run binary-zero 0 wiki --encoding windows-1252 binary-zero.bin &&
+   run binary-prefix 0 wiki --encoding windows-1252 binary-prefix.bin; then
   expect_stderr binary-zero "^pellora: warning: binary-zero.bin holds a zero byte at offset 255; converted the 255 bytes before it$"
   if cmp -s binary-zero.out binary-prefix.out; then pass; else fail "binary-zero: output is not that of the bytes before the zero"; fi
 fi
@@ -110,10 +116,11 @@ check_usage_error attach-empty "invalid value '' for --attachment-icons" wiki --
 check_usage_error server-long "value of --server-name is longer than 80 bytes" wiki --server-name "$long81" page.wiki
 check_usage_error icon-long "value of --icon-path is longer than 120 bytes" wiki "--icon-path=$long121" page.wiki
 check_usage_error session-missing "option --session-id needs a value" wiki page.wiki --session-id
-check_usage_error flag-value "unknown option '--emoticons=yes'" wiki --emoticons=yes page.wiki
-check_usage_error unknown "unknown option '--bogus'" wiki --bogus page.wiki
+check_usage_error flag-value "invalid value 'yes' for --emoticons" wiki --emoticons=yes page.wiki
+check_usage_error flag-no-value "option --underline-links takes no value" wiki --underline-links=1 page.wiki
+check_usage_error unknown "unknown option --bogus" wiki --bogus page.wiki
 check_usage_error two-files "more than one FILE given" wiki page.wiki page.wiki
-check_usage_error command "unknown command 'wikki'" wikki page.wiki
+check_usage_error command "unknown command wikki" wikki page.wiki
 # A value of exactly the field's size is accepted.
 if run server-80 0 wiki --server-name "${long81:1}" page.wiki; then pass; fi
 
