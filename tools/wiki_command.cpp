@@ -273,7 +273,7 @@ std::string DocumentHead(std::string_view title, std::string_view charset) {
           " padding: 0.5em 1em; }\r\n"
           "table { border-collapse: collapse; }\r\n"
           "td { border: 1px solid #999; padding: 2px 8px; vertical-align: top; }\r\n"
-          "img { vertical-align: middle; }\r\n"
+          "img { vertical-align: middle; margin: 0 0.2em; }\r\n"
           "</style>\r\n"
           "</head>\r\n<body>\r\n";
   return head;
