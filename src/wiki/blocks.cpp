@@ -4,9 +4,12 @@
 // by its first two characters (after leading blanks) to the table, rule, list
 // or code-fence handler; then closes the lists and the table that the line
 // ends. The inline scanner runs over the result.
+#include <cstring>
 #include <string>
 
 #include "text/text.h"
+#include "wiki/fast_text.h"
+#include "wiki/find_any.h"
 #include "wiki/stages.h"
 
 namespace pellora::wiki {
@@ -32,18 +35,21 @@ bool Contains(std::string_view text, std::string_view part) {
 
 }  // namespace
 
+void AppendAngleEscaped(std::string& out, std::string_view text) {
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t at = FindAnyOf<'<', '>'>(text.data(), i, n);
+    out.append(text.data() + i, at - i);
+    if (at == n) break;
+    out += text[at] == '<' ? "&lt;" : "&gt;";
+    i = at + 1;
+  }
+}
+
 std::string EscapeAngleBrackets(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 16);
-  for (char c : text) {
-    if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else {
-      out += c;
-    }
-  }
+  AppendAngleEscaped(out, text);
   return out;
 }
 
@@ -53,29 +59,44 @@ std::string RenderHeadings(std::string text, bool codeBlockOpen) {
     if (!Contains(text, h.open)) continue;
     // The opening marker counts only when a closing marker follows the
     // replacement somewhere in the line.
-    std::string trial = text::ReplaceFirst(text, h.open, h.openTag);
-    if (Contains(trial, h.close)) text = text::ReplaceFirst(trial, h.close, h.closeTag);
+    std::string trial = QuickReplaceFirst(text, h.open, h.openTag);
+    if (Contains(trial, h.close)) text = QuickReplaceFirst(trial, h.close, h.closeTag);
   }
   return text;
 }
 
 std::string RenderRule(std::string text) {
   if (!Contains(text, "----")) return text;
-  return text::ReplaceAll(text::ReplaceFirst(text, "----", "<HR>"), "-", "");
+  return QuickReplaceAll(QuickReplaceFirst(text, "----", "<HR>"), "-", "");
 }
 
 BlockLine RenderBlock(std::string_view line, ConverterState& state, const PageSettings& settings) {
+  BlockLine result;
+  RenderBlockInto(line, state, settings, result);
+  return result;
+}
+
+void RenderBlockInto(std::string_view line, ConverterState& state, const PageSettings& settings,
+                     BlockLine& result) {
   ListStack& lists = state.Lists;
   const int depthAtStart = OpenListCount(lists);
   int level = 0;
   bool isTableLine = false;
-  BlockLine result;
+  result.fenceLine = false;
+  result.tagAt = std::string::npos;
 
-  std::string text = EscapeAngleBrackets(line);
+  // The line's text is built in the result's own memory, kept from the line
+  // before.
+  std::string& text = result.text;
+  text.clear();
+  text.reserve(line.size() + 64);
+  AppendAngleEscaped(text, line);
   text += "<br>\r\n";
-  text = RenderHeadings(std::move(text), state.CodeBlockOpen);
+  if (!state.CodeBlockOpen && Contains(text, "= ")) text = RenderHeadings(std::move(text), false);
 
-  const std::string marker = text::SubText(text::TrimLeading(text), 1, 2);
+  // The first two characters after the leading blanks.
+  const std::string_view trimmed = text::TrimLeading(text);
+  const std::string marker(trimmed.substr(0, 2));
   const bool codeOpen = state.CodeBlockOpen;
   if (!codeOpen && marker == "||") {
     text = RenderTableLine(text, settings.CellClass, state.TableOpen);
@@ -114,23 +135,25 @@ BlockLine RenderBlock(std::string_view line, ConverterState& state, const PageSe
     text = std::move(front);
   }
 
-  // Inside a code block lines keep only their CR LF.
+  // Inside a code block lines keep only their CR LF: every "<br>" goes, the
+  // rest moves up in place.
   if (state.CodeBlockOpen) {
-    std::string kept;
-    kept.reserve(text.size());
     const std::size_t tagAt = result.tagAt;
+    std::size_t write = 0;
     std::size_t from = 0;
     for (std::size_t at = text.find("<br>"); at != std::string::npos;
          at = text.find("<br>", from)) {
-      kept.append(text, from, at - from);
+      if (write != from) std::memmove(&text[write], &text[from], at - from);
+      write += at - from;
       if (tagAt != std::string::npos && at < tagAt) result.tagAt -= 4;
       from = at + 4;
     }
-    kept.append(text, from, std::string::npos);
-    text = std::move(kept);
+    if (from > 0) {
+      const std::size_t rest = text.size() - from;
+      std::memmove(&text[write], &text[from], rest);
+      text.resize(write + rest);
+    }
   }
-  result.text = std::move(text);
-  return result;
 }
 
 }  // namespace pellora::wiki

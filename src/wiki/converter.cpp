@@ -1,9 +1,10 @@
 // Pellora: the page driver.
 //
-// Brings every line break to CR LF, cuts the page into lines, renders each
-// line (block stage, then inline scanner) and closes at the end of the page
-// whatever is still open. Lines are joined with nothing between them: each
-// rendered line carries its own line break.
+// Cuts the page into lines at every line break (CR LF, lone CR, lone LF),
+// renders each line (block stage, then inline scanner) and closes at the end
+// of the page whatever is still open. Lines are joined with nothing between
+// them: each rendered line carries its own line break. A page that ends in a
+// line break has no empty last line.
 #include "wiki/converter.h"
 
 #include <string>
@@ -34,8 +35,8 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
 namespace {
 
 void RenderLine(std::string_view line, ConverterState& state, const PageSettings& settings,
-                std::string& out) {
-  const BlockLine block = RenderBlock(line, state, settings);
+                BlockLine& block, std::string& out) {
+  RenderBlockInto(line, state, settings, block);
   ScanInline(block, state.CodeBlockOpen, settings, out);
 }
 
@@ -48,18 +49,22 @@ std::string ConvertPage(std::string_view page, const WikiConfig& config,
   cellClass = cellClass.substr(0, cellClass.find('\0'));
 
   const PageSettings settings = MakePageSettings(config, cellClass, underlineLinks);
-  const std::string normalised = text::NormaliseLineBreaks(page);
-  const std::string_view rest = normalised;
   ConverterState state;
+  BlockLine block;
   std::string out;
-  out.reserve(rest.size() + rest.size() / 2 + 64);
+  out.reserve(page.size() + page.size() / 2 + 64);
 
+  const char* const data = page.data();
+  const std::size_t size = page.size();
   std::size_t from = 0;
-  for (std::size_t lf = rest.find('\n'); lf != std::string_view::npos; lf = rest.find('\n', from)) {
-    RenderLine(rest.substr(from, lf - 1 - from), state, settings, out);  // without its CR LF
-    from = lf + 1;
+  for (std::size_t at = from; at < size; ++at) {
+    const char c = data[at];
+    if (c != '\r' && c != '\n') continue;
+    RenderLine(page.substr(from, at - from), state, settings, block, out);  // without its line break
+    if (c == '\r' && at + 1 < size && data[at + 1] == '\n') ++at;
+    from = at + 1;
   }
-  if (from < rest.size()) RenderLine(rest.substr(from), state, settings, out);
+  if (from < size) RenderLine(page.substr(from), state, settings, block, out);
 
   while (OpenListCount(state.Lists) > 0) {
     out += "\r\n";

@@ -58,12 +58,27 @@ bool Contains(std::string_view text, std::string_view part) {
 
 int DetectEmoticon(std::string_view text, const PageSettings& settings) {
   if (!settings.Emoticons) return 0;
-  // Every detection text begins with one of these pairs; most texts hold none.
-  if (!Contains(text, " :") && !Contains(text, " ;") && !Contains(text, " (") &&
-      !Contains(text, " /")) {
-    return 0;
+  // Every detection text begins with a space and one of ":;(/"; most texts
+  // hold none of these pairs.
+  bool pair = false;
+  for (std::size_t i = 0; i + 1 < text.size() && !pair; ++i) {
+    if (text[i] != ' ') continue;
+    const char next = text[i + 1];
+    pair = next == ':' || next == ';' || next == '(' || next == '/';
   }
-  const std::string upper = text::ToUpperAscii(text);
+  if (!pair) return 0;
+  // The scanner asks about the last few characters only; those fit on the
+  // stack.
+  char small[32];
+  std::string large;
+  std::string_view upper;
+  if (text.size() <= sizeof small) {
+    for (std::size_t i = 0; i < text.size(); ++i) small[i] = text::UpperAscii(text[i]);
+    upper = std::string_view(small, text.size());
+  } else {
+    large = text::ToUpperAscii(text);
+    upper = large;
+  }
   for (int row = 0; row < kEmoticonCount; ++row) {
     for (std::string_view detect : kEmoticons[row].detect) {
       if (!detect.empty() && Contains(upper, detect)) return row + 1;

@@ -13,9 +13,14 @@
 // link prefix, so it cannot complete anything either. Link prefixes are
 // tested on the line itself (the upper-case characters gathered since the
 // flush), which is unaffected by that replacement.
+//
+// Most characters can complete nothing: runs of them are copied whole, and
+// only the few characters that end a marker, a link prefix or (with
+// emoticons on) an emoticon are looked at one by one.
 #include <string>
 
 #include "text/text.h"
+#include "wiki/find_any.h"
 #include "wiki/stages.h"
 
 namespace pellora::wiki {
@@ -46,6 +51,14 @@ constexpr LinkPrefix kLinkPrefixes[] = {
     {"MAILTO:", false},
 };
 
+// The characters that can complete something: the last character of every
+// marker, of every link prefix and of the escaped code tags, and (with
+// emoticons on) the space that ends an emoticon.
+std::size_t NextTrigger(std::string_view text, std::size_t from, bool emoticons) {
+  return emoticons ? FindAnyOf<';', '*', '/', ':', '_', '^', 'v', '-', ' '>(text.data(), from, text.size())
+                   : FindAnyOf<';', '*', '/', ':', '_', '^', 'v', '-'>(text.data(), from, text.size());
+}
+
 constexpr std::string_view kCodeOpenEscaped = "&lt;code&gt;";
 constexpr std::string_view kCodeCloseEscaped = "&lt;/code&gt;";
 
@@ -58,6 +71,10 @@ bool EndsWith(const std::string& out, std::size_t from, std::string_view suffix)
 // letter case, or null.
 const LinkPrefix* CompletedPrefix(std::string_view line, std::size_t from, std::size_t i) {
   const std::size_t gathered = i - from + 1;
+  // Every prefix ends in "//", "[/" or "O:": nothing else needs the full test.
+  if (gathered < 2) return nullptr;
+  const char before = text::UpperAscii(line[i - 1]);
+  if (line[i] == '/' ? (before != '/' && before != '[') : before != 'O') return nullptr;
   for (const LinkPrefix& prefix : kLinkPrefixes) {
     const std::size_t n = prefix.text.size();
     if (gathered < n) continue;
@@ -76,14 +93,29 @@ void ScanCodeLine(const BlockLine& line, std::string& out) {
   // begins with the 18-character opening tag), except on fence lines; the
   // opening tag written for this line is never mapped.
   const std::string_view text = line.text;
+  const std::size_t n = text.size();
   const std::size_t tagAt = line.tagAt;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool inTag = tagAt != std::string::npos && i >= tagAt && i < tagAt + kCodeOpenTag.size();
-    if ((i >= 18 || line.fenceLine) && !inTag) {
-      out += MapCodeCharacter(text[i]);
-    } else {
-      out += text[i];
+  // The characters from `from` on are mapped, except the opening tag's.
+  auto mapFrom = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to;) {
+      // The characters a code block writes as entities.
+      const std::size_t run = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), i, to);
+      out.append(text.data() + i, run - i);
+      if (run == to) break;
+      out += MapCodeCharacter(text[run]);
+      i = run + 1;
     }
+  };
+  const std::size_t mappedFrom = line.fenceLine ? 0 : (n < 18 ? n : 18);
+  out.append(text.data(), mappedFrom);
+  if (tagAt != std::string::npos && tagAt + kCodeOpenTag.size() > mappedFrom && tagAt < n) {
+    const std::size_t tagFrom = tagAt > mappedFrom ? tagAt : mappedFrom;
+    const std::size_t tagTo = tagAt + kCodeOpenTag.size() < n ? tagAt + kCodeOpenTag.size() : n;
+    mapFrom(mappedFrom, tagFrom);
+    out.append(text.data() + tagFrom, tagTo - tagFrom);
+    mapFrom(tagTo, n);
+  } else {
+    mapFrom(mappedFrom, n);
   }
 }
 
@@ -102,6 +134,14 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
   std::size_t lineFrom = 0;           // the line index of the buffer's first character
 
   for (std::size_t i = 0; i < n; ++i) {
+    // Copy the run of characters that complete nothing, up to the next one
+    // that might; the buffer only grows meanwhile.
+    const std::size_t run = NextTrigger(text, i, settings.Emoticons);
+    if (run > i) {
+      out.append(text.data() + i, run - i);
+      i = run;
+      if (i >= n) break;
+    }
     const char ch = text[i];
     out += ch;
     bool markupFound = false;

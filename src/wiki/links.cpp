@@ -5,6 +5,7 @@
 // character of the line it consumed last. Every search starts at the prefix
 // and ends at the last consumed character (or the end of the line, which
 // ends the scan), so links cost time in proportion to what they consume.
+#include <iterator>
 #include <string>
 
 #include "text/text.h"
@@ -85,18 +86,45 @@ bool PointsAtOwnServer(std::string_view rest, std::string_view serverName) {
   return host.find('@') == std::string_view::npos;
 }
 
+namespace {
+
+// Whether target holds extension (lower case) at position at, letters in
+// either case.
+bool ExtensionAt(std::string_view target, std::size_t at, std::string_view extension) {
+  if (target.size() - at < extension.size()) return false;
+  for (std::size_t k = 0; k < extension.size(); ++k) {
+    if (text::LowerAscii(target[at + k]) != extension[k]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string AddAttachmentIcon(std::string linkText, std::string_view target,
                               const PageSettings& settings) {
-  const std::string lower = text::ToLowerAscii(target);
-  if (lower.find('.') == std::string::npos) return linkText;
+  // Every extension begins with its ".": only the dots need looking at. Of
+  // the extensions found, the first in the list wins.
+  constexpr std::size_t kNone = std::size(kIconExtensions);
+  std::size_t found = kNone;
+  bool dot = false;
+  for (std::size_t at = target.find('.'); at != std::string_view::npos; at = target.find('.', at + 1)) {
+    dot = true;
+    for (std::size_t e = 0; e < found; ++e) {
+      if (ExtensionAt(target, at, kIconExtensions[e])) {
+        found = e;
+        break;
+      }
+    }
+    if (found == 0) break;
+  }
+  if (!dot) return linkText;
   std::string icon;
-  for (std::string_view extension : kIconExtensions) {
-    if (lower.find(extension) == std::string::npos) continue;
+  if (found != kNone) {
+    const std::string_view extension = kIconExtensions[found];
     icon = "<img src=\"";
     icon += settings.IconPath;
     icon += extension.substr(1);
     icon += ".gif\" width=\"14\" height=\"12\" alt=\"\">";
-    break;
   }
   if (settings.AttachmentIcons == 1) return linkText + " " + icon;
   if (settings.AttachmentIcons == 2) return icon + " " + linkText;

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "text/text.h"
+#include "wiki/fast_text.h"
 #include "wiki/stages.h"
 
 namespace pellora::wiki {
 
-using text::ReplaceFirst;
+// The lines hold no zero byte: the quick replacement gives the same text.
+constexpr auto ReplaceFirst = QuickReplaceFirst;
 
 namespace {
 

@@ -93,6 +93,8 @@ std::string_view MapCodeCharacter(char ch);
 // ***  Block stage  ***
 
 std::string EscapeAngleBrackets(std::string_view text);
+// Appends text with "<" and ">" as "&lt;" and "&gt;".
+void AppendAngleEscaped(std::string& out, std::string_view text);
 std::string RenderHeadings(std::string text, bool codeBlockOpen);
 std::string RenderRule(std::string text);
 
@@ -104,6 +106,9 @@ struct BlockLine {
 };
 
 BlockLine RenderBlock(std::string_view line, ConverterState& state, const PageSettings& settings);
+// The same into result, whose memory is reused from line to line.
+void RenderBlockInto(std::string_view line, ConverterState& state, const PageSettings& settings,
+                     BlockLine& result);
 
 // ***  Inline scanner  ***
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "text/text.h"
+#include "wiki/fast_text.h"
 #include "wiki/stages.h"
 
 namespace pellora::wiki {
@@ -26,7 +27,7 @@ std::string RenderTableLine(std::string_view line, std::string_view cellClass, b
   // The row without its line break; also the probe for the row test. "||" and
   // "|||" alone would share their bars with the first cell, so a row needs at
   // least four characters.
-  const std::string probe(text::TrimTrailing(text::ReplaceFirst(trimmed, "<br>", "")));
+  const std::string probe(text::TrimTrailing(QuickReplaceFirst(trimmed, "<br>", "")));
   if (!StartsWith(trimmed, "||") || !EndsWith(probe, "||") || probe.size() < 4) {
     if (!tableOpen) return std::string(trimmed);
     tableOpen = false;
@@ -47,10 +48,18 @@ std::string RenderTableLine(std::string_view line, std::string_view cellClass, b
   separator += cellClass;
   separator += "\">";
 
-  std::string row = text::ReplaceFirst(probe, "||", firstCell);
-  row.resize(row.size() - 2);
+  // The probe begins and ends with "||": the first becomes the first cell's
+  // start, the last goes. Then every "||" left, also any in the cell class,
+  // separates two cells.
+  std::string row = firstCell;
+  row.append(probe, 2, probe.size() - 4);
   row += "</td></tr>";
-  front += text::ReplaceAll(row, "||", separator);
+  if (HoldsZero(row) || HoldsZero(separator)) {
+    front += text::ReplaceAll(row, "||", separator);
+  } else {
+    front.reserve(front.size() + row.size() * 2 + separator.size() * 4);
+    AppendReplaced(front, row, "||", separator, true);
+  }
   return front;
 }
 

@@ -1,0 +1,42 @@
+// Pellora: finding the next of a few characters in a text.
+//
+// The converter copies most of a page unchanged and stops only at the few
+// characters that can mean something at the point it is at; this finds the
+// next one of them. With SSE2 (every x86-64 processor) sixteen characters are
+// compared at a time; elsewhere one at a time.
+#ifndef PELLORA_WIKI_FIND_ANY_H
+#define PELLORA_WIKI_FIND_ANY_H
+
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pellora::wiki {
+
+// The index of the first character of text[from, size) that is one of Cs,
+// or size when there is none.
+template <char... Cs>
+inline std::size_t FindAnyOf(const char* text, std::size_t from, std::size_t size) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  while (i + 16 <= size) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    __m128i hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(Cs)))), ...);
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    i += 16;
+  }
+#endif
+  for (; i < size; ++i) {
+    const char c = text[i];
+    if (((c == Cs) || ...)) return i;
+  }
+  return size;
+}
+
+}  // namespace pellora::wiki
+
+#endif  // PELLORA_WIKI_FIND_ANY_H
