@@ -33,11 +33,26 @@ TEST(Encoding, HighBytesAreTheirWindows1252Characters) {
     char32_t codePoint;
   };
   const Case cases[] = {
-      {0x80, 0x20AC}, {0x82, 0x201A}, {0x85, 0x2026}, {0x8A, 0x0160}, {0x8C, 0x0152},
-      {0x91, 0x2018}, {0x93, 0x201C}, {0x96, 0x2013}, {0x99, 0x2122}, {0x9F, 0x0178},
+      {0x80, 0x20AC},
+      {0x82, 0x201A},
+      {0x85, 0x2026},
+      {0x8A, 0x0160},
+      {0x8C, 0x0152},
+      {0x91, 0x2018},
+      {0x93, 0x201C},
+      {0x96, 0x2013},
+      {0x99, 0x2122},
+      {0x9F, 0x0178},
       // The five Windows-1252 leaves undefined stand for the controls.
-      {0x81, 0x81}, {0x8D, 0x8D}, {0x8F, 0x8F}, {0x90, 0x90}, {0x9D, 0x9D},
-      {0xA0, 0xA0}, {0xA3, 0xA3}, {0xFF, 0xFF}, {0x7F, 0x7F},
+      {0x81, 0x81},
+      {0x8D, 0x8D},
+      {0x8F, 0x8F},
+      {0x90, 0x90},
+      {0x9D, 0x9D},
+      {0xA0, 0xA0},
+      {0xA3, 0xA3},
+      {0xFF, 0xFF},
+      {0x7F, 0x7F},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Windows1252ToCodePoint(c.byte), c.codePoint) << int(c.byte);
@@ -49,8 +64,8 @@ TEST(Encoding, HighBytesAreTheirWindows1252Characters) {
 TEST(Encoding, CharactersWindows1252LacksBecomeReferences) {
   // Omega (2 bytes), a check mark (3 bytes), an emoji (4 bytes), a control
   // whose byte position Windows-1252 gives to another character.
-  const Utf8Conversion c =
-      Utf8ToWindows1252("a\xCE\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80 \xC2\x80 \xE2\x82\xAC", Unmappable::kReference);
+  const Utf8Conversion c = Utf8ToWindows1252(
+      "a\xCE\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80 \xC2\x80 \xE2\x82\xAC", Unmappable::kReference);
   EXPECT_FALSE(c.invalidAt);
   EXPECT_EQ(c.bytes, "a&#937; &#10003; &#128512; &#128; \x80");
 
@@ -67,7 +82,7 @@ TEST(Encoding, InvalidUtf8IsRefusedAtItsOffset) {
   };
   const Case cases[] = {
       {"lone continuation byte", "ab\x80", 2},
-      {"Windows-1252 pound sign", "price \xA3" "5", 6},
+      {"Windows-1252 pound sign", "price \xA3!", 6},
       {"sequence cut short by the end", "x\xE2\x82", 1},
       {"sequence cut short by ASCII", "x\xE2\x82y", 1},
       {"overlong slash", "\xC0\xAF", 0},
@@ -85,12 +100,17 @@ TEST(Encoding, InvalidUtf8IsRefusedAtItsOffset) {
     EXPECT_EQ(*r.invalidAt, c.offset) << c.name;
   }
   // The largest and smallest forms of each length are fine.
-  EXPECT_FALSE(Utf8ToWindows1252("\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
-                                 Unmappable::kReference).invalidAt);
+  EXPECT_FALSE(
+      Utf8ToWindows1252("\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+                        Unmappable::kReference)
+          .invalidAt);
 }
 
 TEST(Encoding, SanitiseAndBom) {
-  EXPECT_EQ(SanitiseUtf8("a\xFF" "b\xC3\xA9"), "a\xEF\xBF\xBD" "b\xC3\xA9");
+  EXPECT_EQ(SanitiseUtf8("a\xFF"
+                         "b\xC3\xA9"),
+            "a\xEF\xBF\xBD"
+            "b\xC3\xA9");
   EXPECT_EQ(Utf8BomLength("\xEF\xBB\xBFx"), 3u);
   EXPECT_EQ(Utf8BomLength("\xEF\xBB"), 0u);
 }
@@ -122,11 +142,16 @@ TEST(Options, ParseFromTheTable) {
   };
   const Case cases[] = {
       {{"--flag", "a", "--value", "x", "--value=y=z", "b"},
-       {"flag=<none>", "value=x", "value=y=z"}, {"a", "b"}, ""},
+       {"flag=<none>", "value=x", "value=y=z"},
+       {"a", "b"},
+       ""},
       {{"-v", "1", "--maybe", "--maybe=2", "f"}, {"value=1", "maybe=<none>", "maybe=2"}, {"f"}, ""},
       // --maybe never takes the next argument; "-", negative numbers and what
       // follows "--" are operands.
-      {{"--maybe", "f", "-", "-12", "--", "--flag"}, {"maybe=<none>"}, {"f", "-", "-12", "--flag"}, ""},
+      {{"--maybe", "f", "-", "-12", "--", "--flag"},
+       {"maybe=<none>"},
+       {"f", "-", "-12", "--flag"},
+       ""},
       {{"--bogus"}, {}, {}, "unknown option --bogus"},
       {{"-x"}, {}, {}, "unknown option -x"},
       {{"--flag=1"}, {}, {}, "option --flag takes no value"},
@@ -145,10 +170,13 @@ TEST(Options, ParseFromTheTable) {
 
 TEST(Options, HelpListsEveryOptionWithItsDefault) {
   const std::string help = FormatOptions(TestTable());
-  EXPECT_NE(help.find("      --flag                a flag (default: off)\n"), std::string::npos) << help;
-  EXPECT_NE(help.find("  -v, --value X             takes a value (default: empty)\n"), std::string::npos)
+  EXPECT_NE(help.find("      --flag                a flag (default: off)\n"), std::string::npos)
       << help;
-  EXPECT_NE(help.find("      --maybe[=X]           an optional value (default: off)\n"), std::string::npos)
+  EXPECT_NE(help.find("  -v, --value X             takes a value (default: empty)\n"),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find("      --maybe[=X]           an optional value (default: off)\n"),
+            std::string::npos)
       << help;
   EXPECT_EQ(WrapText("one two three four", 2, 12), "  one two\n  three four\n");
   EXPECT_EQ(WrapText("a verylongword b", 2, 8), "  a\n  verylongword\n  b\n");
@@ -233,8 +261,10 @@ TEST(ConfigFile, FormattedConfigurationReadsBackTheSame) {
   config.AttachmentIcons = 7;
   config.Emoticons = 1;
   const std::string text = FormatConfigFile(config);
-  EXPECT_NE(text.find("server-name = \"host \\\"quoted\\\" \\\\ back\"\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("session-id = \"tab\\x09here \\x81\\x9D\\x7F\xE9\x80\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("server-name = \"host \\\"quoted\\\" \\\\ back\"\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("session-id = \"tab\\x09here \\x81\\x9D\\x7F\xE9\x80\"\n"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("attachment-icons = 7\n"), std::string::npos);
   EXPECT_NE(text.find("emoticons = on\n"), std::string::npos);
 

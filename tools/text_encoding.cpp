@@ -66,6 +66,13 @@ bool DecodeUtf8(std::string_view text, std::size_t at, char32_t& c, std::size_t&
   return c >= minimum && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
 }
 
+// The number of ASCII bytes from text[at] on.
+std::size_t AsciiRun(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+  return end - at;
+}
+
 }  // namespace
 
 char32_t Windows1252ToCodePoint(unsigned char byte) {
@@ -86,7 +93,15 @@ std::optional<unsigned char> CodePointToWindows1252(char32_t codePoint) {
 std::string Windows1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
-  for (char b : bytes) AppendUtf8(out, Windows1252ToCodePoint(static_cast<unsigned char>(b)));
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    // Runs of ASCII, most of a page, are copied whole.
+    const std::size_t run = AsciiRun(bytes, at);
+    out.append(bytes.substr(at, run));
+    at += run;
+    if (at < bytes.size())
+      AppendUtf8(out, Windows1252ToCodePoint(static_cast<unsigned char>(bytes[at++])));
+  }
   return out;
 }
 
@@ -95,6 +110,10 @@ Utf8Conversion Utf8ToWindows1252(std::string_view utf8, Unmappable unmappable) {
   result.bytes.reserve(utf8.size());
   std::size_t at = 0;
   while (at < utf8.size()) {
+    const std::size_t run = AsciiRun(utf8, at);
+    result.bytes.append(utf8.substr(at, run));
+    at += run;
+    if (at == utf8.size()) break;
     char32_t c;
     std::size_t length;
     if (!DecodeUtf8(utf8, at, c, length)) {
