@@ -1,22 +1,51 @@
-# Checks that the shared library exports exactly the library's C functions.
-set(expected AESDecrypt AESEncrypt DecryptSessionId EncryptSessionId InitWikiPage WikiToHtml)
+# Checks that the shared library exports exactly the library's C functions
+# and the functions of its C++ interface (pellora.hpp), and nothing else: no
+# internal function and no instantiation of a standard library template.
+# C++ symbols are compared by their qualified names (nm -C, without the
+# parameter list and ABI tags); overloads and constructor variants share one.
+set(expected_c AESDecrypt AESEncrypt DecryptSessionId EncryptSessionId InitWikiPage WikiToHtml
+    WikiToHtmlSized)
+set(expected_cxx
+  pellora::Configuration::FromRecord
+  pellora::Configuration::ToRecord
+  pellora::ConvertPage
+  pellora::DecryptSessionNumbers
+  pellora::DecryptSessionRecord
+  pellora::DecryptText
+  pellora::EncryptSessionNumbers
+  pellora::EncryptSessionRecord
+  pellora::EncryptText)
 find_program(NM nm REQUIRED)
-execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+execute_process(COMMAND ${NM} -D -C --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
 string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
-set(found)
+set(found_c)
+set(found_cxx)
 foreach(line IN LISTS lines)
-  if(line MATCHES "^[0-9a-fA-F]+ [TtDdBbRrWwVvi] (.+)$")
-    set(name ${CMAKE_MATCH_1})
-    if(NOT name MATCHES "^_(init|fini)$|^_edata$|^_end$|^__bss_start$")
-      list(APPEND found ${name})
+  if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.+)$")
+    set(name "${CMAKE_MATCH_1}")
+    if(name MATCHES "^_(init|fini)$|^_edata$|^_end$|^__bss_start$")
+      continue()
+    endif()
+    if(name MATCHES "[(: <]")
+      # A C++ name: keep the qualified name before the parameters.
+      string(REGEX REPLACE "\\(.*$" "" name "${name}")
+      string(REGEX REPLACE "\\[abi:[^]]*\\]" "" name "${name}")
+      list(APPEND found_cxx "${name}")
+    else()
+      list(APPEND found_c "${name}")
     endif()
   endif()
 endforeach()
-list(SORT found)
-if(NOT found STREQUAL expected)
-  message(FATAL_ERROR "exported symbols differ\n  expected: ${expected}\n  found:    ${found}")
+list(SORT found_c)
+list(REMOVE_DUPLICATES found_cxx)
+list(SORT found_cxx)
+if(NOT found_c STREQUAL expected_c)
+  message(FATAL_ERROR "exported C symbols differ\n  expected: ${expected_c}\n  found:    ${found_c}")
 endif()
-message(STATUS "exports: ${found}")
+if(NOT found_cxx STREQUAL expected_cxx)
+  message(FATAL_ERROR "exported C++ symbols differ\n  expected: ${expected_cxx}\n  found:    ${found_cxx}")
+endif()
+message(STATUS "exports: ${found_c}; ${found_cxx}")

@@ -59,4 +59,64 @@ TEST(Exports, InitWikiPageReplacesTheRecord) {
   EXPECT_EQ(Convert("a :) b"), "a :) b<br>\r\n");
 }
 
+TEST(Exports, WikiToHtmlSizedWritesAtMostOutputSize) {
+  const std::string page = "**a**";
+  const std::string html = "<b>a</b><br>\r\n";  // 14 bytes
+  ASSERT_EQ(Convert(page), html);
+  for (std::size_t size : {1u, 2u, 13u, 14u, 15u, 64u}) {
+    SCOPED_TRACE(size);
+    std::vector<char> buffer(80, '#');
+    EXPECT_EQ(WikiToHtmlSized(page.c_str(), "", nullptr, buffer.data(), size), 14);
+    const std::size_t kept = size - 1 < html.size() ? size - 1 : html.size();
+    EXPECT_EQ(std::string(buffer.data(), kept + 1), html.substr(0, kept) + '\0');
+    EXPECT_EQ(std::string(buffer.begin() + static_cast<std::ptrdiff_t>(size), buffer.end()),
+              std::string(80 - size, '#'));  // nothing past OutputSize
+  }
+  // Only the size: no output at all.
+  EXPECT_EQ(WikiToHtmlSized(page.c_str(), "", nullptr, nullptr, 0), 14);
+  char untouched = '#';
+  EXPECT_EQ(WikiToHtmlSized(page.c_str(), "", nullptr, &untouched, 0), 14);
+  EXPECT_EQ(untouched, '#');
+}
+
+TEST(Exports, WikiToHtmlSizedArguments) {
+  static const char underline[] = "";
+  char out[256];
+  const std::string empty = "<br>Pellora Format Parsing Error, no content passed.<br>";
+  EXPECT_EQ(WikiToHtmlSized("", nullptr, nullptr, out, sizeof out), static_cast<int32_t>(empty.size()));
+  EXPECT_EQ(out, empty);
+  EXPECT_EQ(WikiToHtmlSized("[http://a x]", "", underline, out, sizeof out), 14);
+  EXPECT_STREQ(out, "<u>x</u><br>\r\n");
+  EXPECT_EQ(WikiToHtmlSized("||a||", nullptr, nullptr, out, sizeof out),
+            static_cast<int32_t>(Convert("||a||", "").size()));
+  EXPECT_EQ(out, Convert("||a||", ""));
+
+  // The page's own buffer may take the HTML, as with WikiToHtml.
+  char inPlace[64] = "a\n**b**";
+  const std::string expected = "a<br>\r\n<b>b</b><br>\r\n";
+  EXPECT_EQ(WikiToHtmlSized(inPlace, "", nullptr, inPlace, sizeof inPlace),
+            static_cast<int32_t>(expected.size()));
+  EXPECT_EQ(inPlace, expected);
+
+  // Refused: nothing to read, or nowhere to write OutputSize bytes.
+  std::memset(out, '#', sizeof out);
+  EXPECT_EQ(WikiToHtmlSized(nullptr, "", nullptr, out, sizeof out), -1);
+  EXPECT_EQ(out[0], '#');
+  EXPECT_EQ(WikiToHtmlSized("a", "", nullptr, nullptr, 10), -1);
+}
+
+TEST(Exports, WikiToHtmlSizedLongPage) {
+  std::string page;
+  for (int i = 0; i < 2000; ++i) page += "* item **" + std::to_string(i) + "** :-)\n";
+  const std::string html = Convert(page);
+  ASSERT_GT(html.size(), page.size());
+  char small[100];
+  const int32_t size = WikiToHtmlSized(page.c_str(), "", nullptr, small, sizeof small);
+  EXPECT_EQ(size, static_cast<int32_t>(html.size()));
+  EXPECT_EQ(std::string(small), html.substr(0, sizeof small - 1));
+  std::vector<char> whole(static_cast<std::size_t>(size) + 1);
+  EXPECT_EQ(WikiToHtmlSized(page.c_str(), "", nullptr, whole.data(), whole.size()), size);
+  EXPECT_EQ(std::string(whole.data()), html);
+}
+
 }  // namespace

@@ -1,9 +1,12 @@
 /* Pellora: the library's C interface.
  *
- * Six flat exports that a web-application host calls one at a time: wiki
- * markup to HTML, AES-128 text encryption to hexadecimal text, and session
- * identifier records. Every buffer is owned by the caller; the library keeps
- * no pointer to it after a call returns. This header compiles as C and C++. */
+ * Flat exports that a web-application host calls one at a time: wiki markup
+ * to HTML (WikiToHtml, and WikiToHtmlSized for callers that need a bound),
+ * AES-128 text encryption to hexadecimal text, and session identifier
+ * records. They share one process-wide configuration. Every buffer is owned
+ * by the caller; the library keeps no pointer to it after a call returns.
+ * This header compiles as C and C++; pellora.hpp has the C++ interface,
+ * which keeps no process-wide state. */
 #ifndef PELLORA_PELLORA_H
 #define PELLORA_PELLORA_H
 
@@ -86,6 +89,22 @@ PELLORA_STATIC_ASSERT(offsetof(SessionIdRecord, CipherText) == 8, "CipherText at
  * gives a fixed error text. Always returns 1. */
 PELLORA_API int32_t PELLORA_CALL WikiToHtml(char* PageBuffer, const char* CellClass,
                                             const void* UnderlineLinks);
+
+/* Converts the zero-terminated wiki page in Page as WikiToHtml does (same
+ * configuration, CellClass and UnderlineLinks) and writes at most OutputSize
+ * bytes of the HTML to Output, snprintf-style: the first OutputSize - 1
+ * bytes of the HTML and a zero byte, so Output is always terminated when
+ * OutputSize > 0. Returns the length of the whole HTML without its
+ * terminator; the HTML is complete only when that is less than OutputSize,
+ * otherwise call again with a buffer of the returned length + 1. The page is
+ * read before anything is written, so Output may be Page's own buffer.
+ * Output may be null when OutputSize is 0 (only the length is returned).
+ * Returns -1, and writes nothing, for a null Page or a null Output with
+ * OutputSize > 0; -1 with Output set to the empty text (when OutputSize > 0)
+ * if memory runs out or the HTML is longer than INT32_MAX bytes. */
+PELLORA_API int32_t PELLORA_CALL WikiToHtmlSized(const char* Page, const char* CellClass,
+                                                 const void* UnderlineLinks, char* Output,
+                                                 size_t OutputSize);
 
 /* Copies exactly 644 bytes from Config into the process-wide configuration,
  * replacing every field. Nothing is checked. Always returns 0. */

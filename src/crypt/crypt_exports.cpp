@@ -1,13 +1,16 @@
 // Pellora: the encryption and session-identifier C exports, thin wrappers
-// over the C++ entry points. No exception crosses the C boundary: the only
-// ones possible are running out of memory (and, for AESEncrypt, a plaintext
-// of 2 GiB or more), which give result 1 with the caller's memory untouched.
+// over the C++ interface; the session exports key with the process-wide
+// ServerName and store the identifier in its SessionId. No exception crosses
+// the C boundary: the only ones possible are running out of memory (and, for
+// AESEncrypt, a plaintext of 2 GiB or more), which give result 1 with the
+// caller's memory untouched.
 #include <cstring>
+#include <string_view>
 
 #include "crypt/session.h"
-#include "crypt/text_crypt.h"
 #include "library/process_state.h"
 #include "pellora/pellora.h"
+#include "pellora/pellora.hpp"
 #include "text/text.h"
 
 namespace {
@@ -16,10 +19,15 @@ constexpr int32_t kInternalFailure = 1;
 
 // Copies a result text and one zero byte into the caller's buffer, when there
 // is a text to write and a buffer to take it.
-void WriteOutput(const pellora::crypt::CryptResult& result, char* output) noexcept {
-  if (result.Output && output != nullptr) {
-    std::memcpy(output, result.Output->c_str(), result.Output->size() + 1);
+void WriteOutput(const pellora::CryptResult& result, char* output) noexcept {
+  if (result.Text && output != nullptr) {
+    std::memcpy(output, result.Text->c_str(), result.Text->size() + 1);
   }
+}
+
+std::string_view ProcessServerName() {
+  const WikiConfig& config = pellora::ProcessConfig();
+  return pellora::text::ReadFixedField(config.ServerName, sizeof config.ServerName);
 }
 
 }  // namespace
@@ -29,11 +37,11 @@ extern "C" {
 PELLORA_API int32_t PELLORA_CALL AESEncrypt(const char* PlainText, const char* KeyText,
                                             char* Output) {
   try {
-    const pellora::crypt::CryptResult result =
-        pellora::crypt::EncryptText(pellora::text::ReadCallerBuffer(PlainText),
-                                    pellora::text::ReadCallerBuffer(KeyText));
+    const pellora::CryptResult result =
+        pellora::EncryptText(pellora::text::ReadCallerBuffer(PlainText),
+                             pellora::text::ReadCallerBuffer(KeyText));
     WriteOutput(result, Output);
-    return result.Code;
+    return static_cast<int32_t>(result.Code);
   } catch (...) {
     return kInternalFailure;
   }
@@ -42,11 +50,11 @@ PELLORA_API int32_t PELLORA_CALL AESEncrypt(const char* PlainText, const char* K
 PELLORA_API int32_t PELLORA_CALL AESDecrypt(const char* CipherText, const char* KeyText,
                                             char* Output) {
   try {
-    const pellora::crypt::CryptResult result =
-        pellora::crypt::DecryptText(pellora::text::ReadCallerBuffer(CipherText),
-                                    pellora::text::ReadCallerBuffer(KeyText));
+    const pellora::CryptResult result =
+        pellora::DecryptText(pellora::text::ReadCallerBuffer(CipherText),
+                             pellora::text::ReadCallerBuffer(KeyText));
     WriteOutput(result, Output);
-    return result.Code;
+    return static_cast<int32_t>(result.Code);
   } catch (...) {
     return kInternalFailure;
   }
@@ -55,7 +63,9 @@ PELLORA_API int32_t PELLORA_CALL AESDecrypt(const char* CipherText, const char* 
 PELLORA_API int32_t PELLORA_CALL EncryptSessionId(SessionIdRecord* Record) {
   if (Record == nullptr) return kInternalFailure;
   try {
-    return pellora::crypt::EncryptSessionRecord(*Record, pellora::ProcessConfig());
+    const std::string id = pellora::EncryptSessionRecord(*Record, ProcessServerName());
+    pellora::crypt::WriteSessionId(pellora::ProcessConfig(), id);
+    return 0;
   } catch (...) {
     return kInternalFailure;
   }
@@ -64,7 +74,9 @@ PELLORA_API int32_t PELLORA_CALL EncryptSessionId(SessionIdRecord* Record) {
 PELLORA_API int32_t PELLORA_CALL DecryptSessionId(SessionIdRecord* Record) {
   if (Record == nullptr) return kInternalFailure;
   try {
-    return pellora::crypt::DecryptSessionRecord(*Record, pellora::ProcessConfig());
+    const pellora::SessionResult result = pellora::DecryptSessionRecord(*Record, ProcessServerName());
+    pellora::crypt::WriteSessionId(pellora::ProcessConfig(), result.SessionId);
+    return static_cast<int32_t>(result.Code);
   } catch (...) {
     // Nothing was copied back; the numbers still signal the failure.
     Record->FirstNumber = -1;

@@ -1,0 +1,205 @@
+// Pellora: the library's C++ interface.
+//
+// The same operations as the C exports in pellora.h, with values instead of
+// caller buffers and without the process-wide configuration: every function
+// takes the configuration it needs as an argument and keeps nothing between
+// calls, so any number of threads may call them at once, each with its own
+// configuration (or sharing one read-only).
+//
+// Texts are bytes (std::string, std::string_view), Windows-1252 for pages
+// and HTML. Every result is returned by value and owned by the caller. No
+// function throws except as stated; all of them may throw std::bad_alloc
+// when memory runs out.
+//
+// Needs C++17. The functions live in the shared library Pellora2 beside the
+// C exports; a program compiles against this header and links Pellora2.
+#ifndef PELLORA_PELLORA_HPP
+#define PELLORA_PELLORA_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pellora/pellora.h"
+#include "pellora/version.h"
+
+namespace pellora {
+
+// Values of the record's one-byte switches (SessionIdInLinks, Emoticons).
+// Any byte is a value of this type: every value other than On acts as Off
+// and is kept unchanged through FromRecord and ToRecord.
+enum class Flag : std::uint8_t { Off = 0, On = 1 };
+
+// Where bracketed links show the icon of their file type (AttachmentIcons).
+// As with Flag, every byte is a value: the unnamed ones show no icon and are
+// kept unchanged.
+enum class IconPlacement : std::uint8_t { None = 0, After = 1, Before = 2 };
+
+// The configuration of the converter, as values: the fields of the 644-byte
+// WikiConfig record under the same names. A default-constructed value holds
+// the defaults the library installs when it is loaded.
+//
+// Every text has the capacity of its record field (the byte counts below);
+// a text of exactly that many bytes fills the field with no zero byte. The
+// converter reads a text up to its first zero byte, if it holds one.
+struct Configuration {
+  std::string ServerName = "localhost";           // 80 bytes; own server: session identifiers, "[/" links
+  std::string IconPath = "images/";               // 120 bytes; put in front of every image file name
+  std::string SpareIconPath = "images/";          // 120 bytes; carried only
+  std::string SessionId;                          // 120 bytes; appended after "&SessionID="
+  std::string BaseUrl = "http://localhost/";      // 120 bytes; carried only
+  std::string WikiName = "wiki";                  // 80 bytes; carried only
+  std::uint8_t ReservedFlag = 0;                  // carried only
+  Flag SessionIdInLinks = Flag::Off;              // On: bracketed links to the own server carry SessionId
+  IconPlacement AttachmentIcons = IconPlacement::None;
+  Flag Emoticons = Flag::Off;                     // On: emoticon codes become images
+
+  // The values of a record. Each text is the field's bytes before its first
+  // zero byte, or the whole field when it holds none; bytes after the first
+  // zero byte are not kept (the converter never reads them). The four
+  // one-byte fields are kept as they are, whatever their value. So
+  // ToRecord(FromRecord(r)) gives back r byte for byte whenever each of r's
+  // text fields holds only zero bytes after its first zero byte.
+  PELLORA_API static Configuration FromRecord(const WikiConfig& record);
+
+  // The record of these values: each text copied into its field and the
+  // rest of the field filled with zero bytes. Throws std::length_error, and
+  // builds nothing, when a text is longer than its field.
+  PELLORA_API WikiConfig ToRecord() const;
+};
+
+inline bool operator==(const Configuration& a, const Configuration& b) {
+  return a.ServerName == b.ServerName && a.IconPath == b.IconPath &&
+         a.SpareIconPath == b.SpareIconPath && a.SessionId == b.SessionId &&
+         a.BaseUrl == b.BaseUrl && a.WikiName == b.WikiName && a.ReservedFlag == b.ReservedFlag &&
+         a.SessionIdInLinks == b.SessionIdInLinks && a.AttachmentIcons == b.AttachmentIcons &&
+         a.Emoticons == b.Emoticons;
+}
+inline bool operator!=(const Configuration& a, const Configuration& b) { return !(a == b); }
+
+// How links are written.
+enum class LinkStyle {
+  Anchors,     // <a href="...">text</a>
+  Underlined,  // <u>text</u>, no anchors
+};
+
+// Converts one page of wiki markup into an HTML fragment, byte for byte as
+// WikiToHtml does under the same configuration. The page ends at its first
+// zero byte, if it holds one; the empty page gives the text
+// "<br>Pellora Format Parsing Error, no content passed.<br>". cellClass
+// (up to its first zero byte) goes unescaped into the class attribute of
+// every table cell, so it must come from the host, not from a page.
+// The record overload reads the record and nothing else; the Configuration
+// overload builds the record first and throws std::length_error as ToRecord
+// does. Hosts that convert many pages under one configuration can build the
+// record once with ToRecord.
+PELLORA_API std::string ConvertPage(std::string_view page, const WikiConfig& config,
+                                    std::string_view cellClass = {},
+                                    LinkStyle links = LinkStyle::Anchors);
+PELLORA_API std::string ConvertPage(std::string_view page, const Configuration& config,
+                                    std::string_view cellClass = {},
+                                    LinkStyle links = LinkStyle::Anchors);
+
+// Result codes of EncryptText and DecryptText, the numbers AESEncrypt and
+// AESDecrypt return.
+enum class CryptCode : std::int32_t {
+  Ok = 0,
+  // Decryption: the text holds the length field but no whole number of
+  // blocks after it (Text is the empty text), or has 1 to 6 digits, too few
+  // for the length field (no Text).
+  NoWholeBlocks = 1,
+  EmptyInput = 7,  // no Text
+  NotHex = 8,      // a character that is not a hexadecimal digit; no Text
+};
+
+struct CryptResult {
+  CryptCode Code;
+  // The result text; none where the C export leaves its output buffer
+  // untouched.
+  std::optional<std::string> Text;
+};
+
+// Encrypts every byte of plainText (zero bytes included) with AES-128 in ECB
+// mode. The key is the first 16 bytes of keyText, filled up with zero bytes
+// when shorter. Text: 8 upper-case hexadecimal digits of the plaintext
+// length (least significant byte first, not encrypted), then 32 digits per
+// 16-byte block, the last block filled up with zero bytes: EncryptedSize(n)
+// characters for n bytes. Ok, or EmptyInput for an empty plainText. Throws
+// std::length_error for a text of 2^31 bytes or more. Nothing authenticates
+// the ciphertext.
+PELLORA_API CryptResult EncryptText(std::string_view plainText, std::string_view keyText);
+
+// Decrypts hexadecimal text from EncryptText (digits of either case; an odd
+// last digit stands for a byte of its own). Text: the plaintext up to its
+// first zero byte, at most DecryptedSizeBound(cipherHex.size()) bytes. The
+// length field is not checked and a wrong key is not detected: Ok with a
+// garbled text. Codes as listed at CryptCode.
+PELLORA_API CryptResult DecryptText(std::string_view cipherHex, std::string_view keyText);
+
+// Characters of the ciphertext of a plaintext of plainSize bytes:
+// 8 + 32 * ceil(plainSize / 16). AESEncrypt's output needs one more byte.
+constexpr std::size_t EncryptedSize(std::size_t plainSize) {
+  return 8 + 32 * ((plainSize + 15) / 16);
+}
+
+// The most bytes of plaintext that hexDigits digits decrypt to:
+// ceil(hexDigits / 2) - 4, or 0 for fewer than 8 digits. AESDecrypt's output
+// needs one more byte.
+constexpr std::size_t DecryptedSizeBound(std::size_t hexDigits) {
+  return (hexDigits + 1) / 2 > 4 ? (hexDigits + 1) / 2 - 4 : 0;
+}
+
+// Result codes of the session-identifier operations, the numbers
+// DecryptSessionId returns.
+enum class SessionCode : std::int32_t {
+  Ok = 0,
+  NumberMissing = 1,  // a number could not be recovered; it reads -1
+};
+
+// Encrypts the record's two numbers as the text FIRST?SECOND (decimal) with
+// EncryptText, serverName as key text. Writes the hexadecimal text and two
+// zero bytes into CipherText (the rest of the field is kept); the numbers
+// stay. Returns the text: the session identifier the host puts into the
+// configuration's SessionId (EncryptSessionId does that with the
+// process-wide record). At most 72 characters.
+PELLORA_API std::string EncryptSessionRecord(SessionIdRecord& record, std::string_view serverName);
+
+struct SessionResult {
+  SessionCode Code;
+  // What CipherText reads after the call: the session identifier for the
+  // configuration's SessionId. At most 120 bytes.
+  std::string SessionId;
+};
+
+// Decrypts the record's CipherText (up to its first zero byte, at most 120
+// characters) with serverName as key text into its two numbers: the
+// integers before and after the first "?" of the plaintext, -1 for each one
+// missing or unparsable, both -1 when decryption fails. A plaintext without
+// "?" replaces CipherText (followed by two zero bytes, as far as the field
+// has room). Ok when neither number is -1, NumberMissing otherwise.
+PELLORA_API SessionResult DecryptSessionRecord(SessionIdRecord& record,
+                                               std::string_view serverName);
+
+// The same two operations without a record.
+struct SessionNumbers {
+  SessionCode Code;
+  std::int32_t First;
+  std::int32_t Second;
+};
+
+// The session identifier of the two numbers under serverName, as
+// EncryptSessionRecord writes it.
+PELLORA_API std::string EncryptSessionNumbers(std::int32_t first, std::int32_t second,
+                                              std::string_view serverName);
+
+// The two numbers of a session identifier, as DecryptSessionRecord reads
+// them from a record holding it in CipherText. An identifier longer than
+// the record's 120-character field gives NumberMissing, both numbers -1.
+PELLORA_API SessionNumbers DecryptSessionNumbers(std::string_view sessionId,
+                                                 std::string_view serverName);
+
+}  // namespace pellora
+
+#endif  // PELLORA_PELLORA_HPP
