@@ -7,13 +7,7 @@
 #include <string>
 
 #include "commands.h"
-
-#ifndef PELLORA_FILE_VERSION
-#define PELLORA_FILE_VERSION "unknown"
-#endif
-#ifndef PELLORA_PRODUCT_VERSION
-#define PELLORA_PRODUCT_VERSION "unknown"
-#endif
+#include "pellora/version.h"  // generated from the CMake project's version
 
 namespace pellora::tool {
 
@@ -102,7 +96,8 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (command == "--version") {
-    std::fputs("pellora " PELLORA_FILE_VERSION " (product version " PELLORA_PRODUCT_VERSION ")\n",
+    std::fputs("pellora " PELLORA_VERSION_STRING " (product version " PELLORA_PRODUCT_VERSION_STRING
+               ")\n",
                stdout);
     return kExitOk;
   }
