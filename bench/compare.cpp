@@ -1,0 +1,374 @@
+// Pellora benchmarks: the library side by side with its peers, in one run.
+//
+//   pellora_compare [--repetitions N] [--quick]
+//
+// Measures on this machine, in this run: the converter on the realistic
+// 16 MiB page against md4c's HTML renderer on a Markdown page of the same
+// size and mix, and against memcpy of the page; the growth of the converter on
+// every worst-form input from 4 to 16 MiB (and 1 to 16 MiB); AES-128 ECB over
+// 1 MiB through the stream operations with the table and the AES-instruction
+// engines against OpenSSL's EVP on its three paths (AES-NI, SSSE3 without
+// AES-NI, tables) and memcpy; AESEncrypt of a 24-character text against
+// OpenSSL keyed once and one-shot, producing the same text; and the peak
+// resident memory of converting a 16 MiB page. Every figure is the median of
+// the repetitions. Each target is printed with its ratio and "ok" or "MISSED";
+// the exit status is 1 when one is missed.
+//
+// OpenSSL reads OPENSSL_ia32cap once, when it starts, so each of its paths is
+// measured in a child process of this program started with the variable set.
+#include <benchmark/benchmark.h>
+#include <md4c-html.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "aes/aes.h"
+#include "aes/ecb.h"
+#include "corpus.h"
+#include "crypt/memory_stream.h"
+#include "pellora/pellora.h"
+#include "wiki/converter.h"
+
+namespace {
+
+using pellora::bench::kMiB;
+using Clock = std::chrono::steady_clock;
+
+int gRepetitions = 7;
+
+// The median over the repetitions of the seconds one call of fn takes. Each
+// repetition runs fn often enough to last about minSeconds.
+double MedianSeconds(const std::function<void()>& fn, double minSeconds = 0.05) {
+  fn();  // warm up: caches, page faults, lazy initialisation
+  auto once = [&] {
+    const auto start = Clock::now();
+    fn();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  const double first = once();
+  const long calls = first >= minSeconds ? 1 : static_cast<long>(minSeconds / std::max(first, 1e-9)) + 1;
+  std::vector<double> samples;
+  for (int r = 0; r < gRepetitions; ++r) {
+    const auto start = Clock::now();
+    for (long c = 0; c < calls; ++c) fn();
+    samples.push_back(std::chrono::duration<double>(Clock::now() - start).count() / calls);
+  }
+  std::sort(samples.begin(), samples.end());
+  return samples[samples.size() / 2];
+}
+
+double MBps(std::size_t bytes, double seconds) { return bytes / seconds / 1e6; }
+
+// ---------------------------------------------------------------------------
+// OpenSSL, measured in this process (the child for one path).
+
+const unsigned char kAesKey[16] = {'s', 'e', 'r', 'v', 'e', 'r', '.', 'e', 'x', 'a', 'm', 'p', 'l', 'e', 0, 0};
+const char* const kKeyText = "server.example";
+const char* const kText24 = "customer=4711;role=admin";  // 24 characters
+
+void Hex(const unsigned char* bytes, std::size_t n, char* out) {
+  static const char digits[] = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < n; ++i) {
+    out[2 * i] = digits[bytes[i] >> 4];
+    out[2 * i + 1] = digits[bytes[i] & 15];
+  }
+  out[2 * n] = '\0';
+}
+
+// The library's text form with OpenSSL doing the cipher: the length field,
+// the zero-filled blocks in ECB, hexadecimal. ctx is keyed, padding off.
+void OpenSslTextForm(EVP_CIPHER_CTX* ctx, const char* text, char* out) {
+  const std::size_t n = std::strlen(text);
+  unsigned char plain[256 + 4] = {};
+  unsigned char bytes[256 + 4 + 16];
+  const std::size_t padded = (n + 15) / 16 * 16;
+  bytes[0] = static_cast<unsigned char>(n);
+  bytes[1] = static_cast<unsigned char>(n >> 8);
+  bytes[2] = static_cast<unsigned char>(n >> 16);
+  bytes[3] = static_cast<unsigned char>(n >> 24);
+  std::memcpy(plain, text, n);
+  int len = 0;
+  EVP_EncryptUpdate(ctx, bytes + 4, &len, plain, static_cast<int>(padded));
+  Hex(bytes, 4 + padded, out);
+}
+
+std::map<std::string, double> MeasureOpenSsl(bool perCall) {
+  std::map<std::string, double> figures;
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, kAesKey, nullptr);
+  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  std::vector<unsigned char> in(kMiB), out(kMiB + 16);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<unsigned char>(i * 131 + 7);
+  const double ecb = MedianSeconds([&] {
+    int len = 0;
+    EVP_EncryptUpdate(ctx, out.data(), &len, in.data(), static_cast<int>(in.size()));
+    benchmark::DoNotOptimize(out.data());
+  });
+  figures["ecb_MBps"] = MBps(kMiB, ecb);
+  if (perCall) {
+    char hex[128];
+    figures["keyed_once_ns"] = 1e9 * MedianSeconds([&] {
+      OpenSslTextForm(ctx, kText24, hex);
+      benchmark::DoNotOptimize(hex);
+    });
+    figures["one_shot_ns"] = 1e9 * MedianSeconds([&] {
+      EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+      EVP_EncryptInit_ex(c, EVP_aes_128_ecb(), nullptr, kAesKey, nullptr);
+      EVP_CIPHER_CTX_set_padding(c, 0);
+      OpenSslTextForm(c, kText24, hex);
+      unsigned char tail[16];
+      int len = 0;
+      EVP_EncryptFinal_ex(c, tail, &len);
+      EVP_CIPHER_CTX_free(c);
+      benchmark::DoNotOptimize(hex);
+    });
+    // The same text as the export gives.
+    char ours[128];
+    AESEncrypt(kText24, kKeyText, ours);
+    OpenSslTextForm(ctx, kText24, hex);
+    figures["same_text"] = std::strcmp(ours, hex) == 0 ? 1 : 0;
+  }
+  EVP_CIPHER_CTX_free(ctx);
+  return figures;
+}
+
+// Runs this program as a fresh child with `mode` (and OPENSSL_ia32cap set
+// when mask is not null) and reads the name=value lines it prints.
+std::map<std::string, double> RunChild(const char* self, const char* mode, const char* mask) {
+  std::map<std::string, double> figures;
+  int pipeFd[2];
+  if (pipe(pipeFd) != 0) return figures;
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFd[1], 1);
+    close(pipeFd[0]);
+    if (mask != nullptr) {
+      setenv("OPENSSL_ia32cap", mask, 1);
+    } else {
+      unsetenv("OPENSSL_ia32cap");
+    }
+    const std::string reps = std::to_string(gRepetitions);
+    execl(self, self, mode, reps.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFd[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeFd[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  close(pipeFd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    const std::size_t eq = line.find('=');
+    if (eq != std::string::npos) figures[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return figures;
+}
+
+std::map<std::string, double> OpenSslChild(const char* self, const char* mask) {
+  return RunChild(self, "--openssl-child", mask);
+}
+
+// ---------------------------------------------------------------------------
+// Peak resident memory of one conversion, in a fresh process that holds
+// nothing else: the page is made, converted, and the peak read.
+
+void PrintConversionPeak() {
+  const std::string page = pellora::bench::RealisticWiki(16 * kMiB, 3);
+  const std::string html = pellora::wiki::ConvertPage(page, pellora::bench::BenchConfig(true), "grid", false);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak_MiB=%.3f\ninput_MiB=%.3f\noutput_MiB=%.3f\n", usage.ru_maxrss / 1024.0,
+              page.size() / double(kMiB), html.size() / double(kMiB));
+}
+
+// ---------------------------------------------------------------------------
+
+double ConvertSeconds(const std::string& page, bool emoticons) {
+  const WikiConfig config = pellora::bench::BenchConfig(emoticons);
+  return MedianSeconds([&] {
+    std::string html = pellora::wiki::ConvertPage(page, config, "grid", false);
+    benchmark::DoNotOptimize(html.data());
+  });
+}
+
+double Md4cSeconds(const std::string& markdown) {
+  std::string html;
+  html.reserve(markdown.size() * 2);
+  auto append = [](const MD_CHAR* text, MD_SIZE size, void* userdata) {
+    static_cast<std::string*>(userdata)->append(text, size);
+  };
+  return MedianSeconds([&] {
+    html.clear();
+    md_html(markdown.data(), static_cast<MD_SIZE>(markdown.size()), append, &html, MD_DIALECT_GITHUB, 0);
+    benchmark::DoNotOptimize(html.data());
+  });
+}
+
+double MemcpySeconds(std::size_t size) {
+  std::vector<char> from(size, 'x'), to(size);
+  return MedianSeconds([&] {
+    std::memcpy(to.data(), from.data(), size);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  });
+}
+
+double EcbSeconds(pellora::aes::AesEngine engine) {
+  pellora::aes::AesExpandedKey schedule;
+  pellora::aes::AesKey128 key{};
+  std::memcpy(key.Bytes, kAesKey, 16);
+  pellora::aes::ExpandEncryptionKey(key, schedule);
+  std::string data(kMiB, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 + 7);
+  pellora::crypt::MemoryByteStream source(data);
+  pellora::crypt::MemoryByteStream destination;
+  return MedianSeconds([&] {
+    destination.SetPosition(0);
+    pellora::aes::EncryptStreamEcbExpanded(source, 0, schedule, destination, engine);
+    benchmark::ClobberMemory();
+  });
+}
+
+int gMissed = 0;
+
+void Target(const char* what, double ratio, double target, bool atMost = false) {
+  const bool ok = atMost ? ratio <= target : ratio >= target;
+  if (!ok) ++gMissed;
+  std::printf("  %-62s %8.2f  (target %s %.2f)  %s\n", what, ratio, atMost ? "<=" : ">=", target,
+              ok ? "ok" : "MISSED");
+}
+
+void Info(const char* what, double ratio) { std::printf("  %-62s %8.2f\n", what, ratio); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quick = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--openssl-child") == 0) {
+      if (i + 1 < argc) gRepetitions = std::atoi(argv[i + 1]);
+      const bool perCall = std::getenv("OPENSSL_ia32cap") == nullptr;
+      for (const auto& [name, value] : MeasureOpenSsl(perCall)) std::printf("%s=%.6f\n", name.c_str(), value);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--memory-child") == 0) {
+      PrintConversionPeak();
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) gRepetitions = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+  }
+  if (gRepetitions < 1) gRepetitions = 1;
+  // The children are this program again.
+  const char* const self = access("/proc/self/exe", X_OK) == 0 ? "/proc/self/exe" : argv[0];
+  const std::size_t big = (quick ? 4 : 16) * kMiB;
+  std::printf("pellora_compare: medians of %d repetitions; %s\n", gRepetitions,
+              pellora::aes::AesNiAvailable() ? "AES instructions present" : "no AES instructions");
+
+  // --- Converter against md4c and memcpy.
+  const std::string wiki = pellora::bench::RealisticWiki(big);
+  const std::string markdown = pellora::bench::RealisticMarkdown(big);
+  const double convOn = ConvertSeconds(wiki, true);
+  const double convOff = ConvertSeconds(wiki, false);
+  const double md4c = Md4cSeconds(markdown);
+  const double copyBig = MemcpySeconds(big);
+  const double onMB = MBps(wiki.size(), convOn), offMB = MBps(wiki.size(), convOff);
+  const double md4cMB = MBps(markdown.size(), md4c), copyMB = MBps(big, copyBig);
+  std::printf("\nConverter, realistic page (%.1f MiB wiki text, %.1f MiB Markdown)\n",
+              wiki.size() / double(kMiB), markdown.size() / double(kMiB));
+  std::printf("  %-40s %10.1f MB/s\n", "pellora, emoticons on", onMB);
+  std::printf("  %-40s %10.1f MB/s\n", "pellora, emoticons off", offMB);
+  std::printf("  %-40s %10.1f MB/s\n", "md4c md_html (GitHub dialect)", md4cMB);
+  std::printf("  %-40s %10.1f MB/s\n", "memcpy of the same size", copyMB);
+  Target("pellora (emoticons on) / md4c", onMB / md4cMB, 10);
+  Target("pellora (emoticons off) / md4c", offMB / md4cMB, 10);
+  Info("pellora (emoticons on) / memcpy", onMB / copyMB);
+  Info("pellora (emoticons off) / memcpy", offMB / copyMB);
+
+  // --- Growth on the worst forms.
+  using pellora::bench::Construct;
+  std::printf("\nGrowth, worst forms: time(16 MiB) / time(4 MiB), and time(16) / time(1)\n");
+  for (Construct c : {Construct::PlainText, Construct::Bold, Construct::Links, Construct::BracketLinks,
+                      Construct::Emoticons, Construct::Lists, Construct::Tables, Construct::CodeBlock,
+                      Construct::LineBreaks}) {
+    double t[3];
+    const std::size_t sizes[3] = {kMiB, 4 * kMiB, big};
+    for (int s = 0; s < 3; ++s) {
+      const std::string page = pellora::bench::ConstructInput(c, pellora::bench::Form::Worst, sizes[s]);
+      t[s] = ConvertSeconds(page, true);
+    }
+    const std::string name = std::string(pellora::bench::ConstructName(c)) + " (" +
+                             std::to_string(static_cast<int>(MBps(big, t[2]))) + " MB/s at the largest)";
+    Target((name + ", 16/4").c_str(), t[2] / t[1], 5, true);
+    Info((name + ", 16/1").c_str(), t[2] / t[0]);
+  }
+
+  // --- AES-128 ECB, 1 MiB.
+  const double ecbTable = MBps(kMiB, EcbSeconds(pellora::aes::AesEngine::Table));
+  const bool hardware = pellora::aes::AesNiAvailable();
+  const double ecbNi = hardware ? MBps(kMiB, EcbSeconds(pellora::aes::AesEngine::AesNi)) : 0;
+  const double copy1 = MBps(kMiB, MemcpySeconds(kMiB));
+  const auto sslNi = OpenSslChild(self, nullptr);
+  const auto sslSsse3 = OpenSslChild(self, "~0x200000200000000");
+  const auto sslTable = OpenSslChild(self, "~0x200020200000000");
+  const double sslNiMB = sslNi.count("ecb_MBps") ? sslNi.at("ecb_MBps") : 0;
+  const double sslSsse3MB = sslSsse3.count("ecb_MBps") ? sslSsse3.at("ecb_MBps") : 0;
+  const double sslTableMB = sslTable.count("ecb_MBps") ? sslTable.at("ecb_MBps") : 0;
+  std::printf("\nAES-128 ECB encryption of 1 MiB (%s)\n", OpenSSL_version(OPENSSL_VERSION));
+  std::printf("  %-40s %10.1f MB/s\n", "pellora, tables (stream operations)", ecbTable);
+  std::printf("  %-40s %10.1f MB/s\n", "pellora, AES instructions", ecbNi);
+  std::printf("  %-40s %10.1f MB/s\n", "OpenSSL EVP, AES-NI", sslNiMB);
+  std::printf("  %-40s %10.1f MB/s\n", "OpenSSL EVP, SSSE3 without AES-NI", sslSsse3MB);
+  std::printf("  %-40s %10.1f MB/s\n", "OpenSSL EVP, tables", sslTableMB);
+  std::printf("  %-40s %10.1f MB/s\n", "memcpy of 1 MiB", copy1);
+  Target("pellora tables / OpenSSL tables", ecbTable / sslTableMB, 1.5);
+  Info("pellora tables / OpenSSL SSSE3", ecbTable / sslSsse3MB);
+  if (hardware) {
+    Target("pellora AES instructions / OpenSSL AES-NI", ecbNi / sslNiMB, 0.8);
+    Info("pellora AES instructions / OpenSSL SSSE3", ecbNi / sslSsse3MB);
+    Info("pellora AES instructions / memcpy", ecbNi / copy1);
+  }
+
+  // --- AESEncrypt of 24 characters, the whole export.
+  char out[128];
+  const double exportNs = 1e9 * MedianSeconds([&] {
+    benchmark::DoNotOptimize(AESEncrypt(kText24, kKeyText, out));
+  });
+  const double keyedNs = sslNi.count("keyed_once_ns") ? sslNi.at("keyed_once_ns") : 0;
+  const double oneShotNs = sslNi.count("one_shot_ns") ? sslNi.at("one_shot_ns") : 0;
+  std::printf("\nAESEncrypt of a 24-character text, per call\n");
+  std::printf("  %-40s %10.1f ns\n", "pellora AESEncrypt (the export)", exportNs);
+  std::printf("  %-40s %10.1f ns\n", "OpenSSL EVP, keyed once", keyedNs);
+  std::printf("  %-40s %10.1f ns\n", "OpenSSL EVP, one-shot", oneShotNs);
+  std::printf("  same text from both: %s\n", sslNi.count("same_text") && sslNi.at("same_text") == 1 ? "yes" : "NO");
+  if (!(sslNi.count("same_text") && sslNi.at("same_text") == 1)) ++gMissed;
+  Target("OpenSSL keyed once time / AESEncrypt time", keyedNs / exportNs, 1.0);
+  Target("OpenSSL one-shot time / AESEncrypt time", oneShotNs / exportNs, 3.0);
+
+  // --- Memory.
+  auto memory = RunChild(self, "--memory-child", nullptr);
+  std::printf("\nPeak resident memory of a process converting a 16 MiB page: %.1f MiB (input %.1f MiB, output %.1f MiB)\n",
+              memory["peak_MiB"], memory["input_MiB"], memory["output_MiB"]);
+  Target("peak / (input + output)", memory["peak_MiB"] / (memory["input_MiB"] + memory["output_MiB"]), 4.0, true);
+
+  std::printf("\n%s\n", gMissed == 0 ? "every target met" : "some targets MISSED");
+  return gMissed == 0 ? 0 : 1;
+}
