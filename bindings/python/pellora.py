@@ -105,6 +105,9 @@ def make_config(server_name="localhost", icon_path="images/", spare_icon_path="i
         if len(value) > place.size:
             raise ValueError("%s holds at most %d bytes, got %d" % (field, place.size, len(value)))
         ctypes.memmove(ctypes.byref(config, place.offset), value, len(value))
+    for name, value in (("attachment_icons", attachment_icons), ("reserved_flag", reserved_flag)):
+        if not 0 <= value <= 255:
+            raise ValueError("%s is one byte, 0 to 255, got %r" % (name, value))
     config.SessionIdInLinks = 1 if session_id_in_links else 0
     config.AttachmentIcons = attachment_icons
     config.Emoticons = 1 if emoticons else 0

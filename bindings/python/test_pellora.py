@@ -61,6 +61,10 @@ class BindingTest(unittest.TestCase):
         self.assertEqual(bytes(config)[560:562], b"w\0")
         with self.assertRaises(ValueError):
             pellora.make_config(server_name="s" * 81)
+        with self.assertRaises(ValueError):
+            pellora.make_config(attachment_icons=256)
+        self.assertEqual(bytes(pellora.make_config(attachment_icons=7, reserved_flag=255))[640:644],
+                         b"\xff\x00\x07\x00")
         self.lib.install_configuration(config)
         self.assertEqual(self.lib.convert("[/x]"),
                          b'<a href="HTTP://' + b"s" * 80 + b'/x">/x</a><br>\r\n')

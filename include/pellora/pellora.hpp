@@ -11,8 +11,10 @@
 // function throws except as stated; all of them may throw std::bad_alloc
 // when memory runs out.
 //
-// Needs C++17. The functions live in the shared library Pellora2 beside the
-// C exports; a program compiles against this header and links Pellora2.
+// Needs C++17. The functions live in the shared library libPellora2.so
+// beside the C exports (its export list names them); a program compiles
+// against this header and links Pellora2, built with the same C++ standard
+// library. Pellora2.dll exports only the C functions.
 #ifndef PELLORA_PELLORA_HPP
 #define PELLORA_PELLORA_HPP
 
