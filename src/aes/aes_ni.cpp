@@ -9,17 +9,101 @@
 //
 // Each instruction has a latency of several cycles but a new one can start
 // every cycle, so eight independent blocks go through the rounds together.
+// Processors with the 256-bit forms of the instructions (VAES with AVX2) take
+// two blocks per instruction, sixteen blocks at a time.
 #include "aes/aes_engines.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 
 #include <cpuid.h>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <wmmintrin.h>
 
 #define PELLORA_AESNI __attribute__((target("aes,sse2")))
+#define PELLORA_VAES __attribute__((target("aes,sse2,avx,avx2,vaes")))
 
 namespace pellora::aes::detail {
+
+namespace {
+
+// The 256-bit AES instructions, with the operating system saving the YMM
+// registers.
+bool DetectVaes() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  const bool osxsave = (ecx & (1u << 27)) != 0;
+  const bool avx = (ecx & (1u << 28)) != 0;
+  if (!osxsave || !avx) return false;
+  unsigned xcr0Low = 0, xcr0High = 0;
+  __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+  if ((xcr0Low & 6u) != 6u) return false;  // XMM and YMM state
+  if (__get_cpuid_max(0, nullptr) < 7) return false;
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  const bool avx2 = (ebx & (1u << 5)) != 0;
+  const bool vaes = (ecx & (1u << 9)) != 0;
+  return avx2 && vaes;
+}
+
+bool HasVaes() {
+  static const bool available = DetectVaes();
+  return available;
+}
+
+#define PELLORA_ALL8(op) op(0) op(1) op(2) op(3) op(4) op(5) op(6) op(7)
+
+// Sixteen blocks at a time, two per register; returns how many it did.
+PELLORA_VAES std::size_t EncryptBlocksVaes(const std::uint8_t* in, std::uint8_t* out,
+                                           std::size_t blocks, const AesExpandedKey& schedule) {
+  const __m128i* rk = reinterpret_cast<const __m128i*>(schedule.Words);
+  const __m256i k0 = _mm256_broadcastsi128_si256(_mm_load_si128(rk + 0));
+  const __m256i k10 = _mm256_broadcastsi128_si256(_mm_load_si128(rk + 10));
+  std::size_t done = 0;
+  for (; blocks - done >= 16; done += 16, in += 256, out += 256) {
+#define PELLORA_LOAD(i) \
+  __m256i b##i = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in) + i), k0);
+#define PELLORA_ROUND(i) b##i = _mm256_aesenc_epi128(b##i, k);
+#define PELLORA_LAST(i) \
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out) + i, _mm256_aesenclast_epi128(b##i, k10));
+    PELLORA_ALL8(PELLORA_LOAD)
+    for (int r = 1; r < 10; ++r) {
+      const __m256i k = _mm256_broadcastsi128_si256(_mm_load_si128(rk + r));
+      PELLORA_ALL8(PELLORA_ROUND)
+    }
+    PELLORA_ALL8(PELLORA_LAST)
+#undef PELLORA_LOAD
+#undef PELLORA_ROUND
+#undef PELLORA_LAST
+  }
+  return done;
+}
+
+PELLORA_VAES std::size_t DecryptBlocksVaes(const std::uint8_t* in, std::uint8_t* out,
+                                           std::size_t blocks, const AesExpandedKey& schedule) {
+  const __m128i* rk = reinterpret_cast<const __m128i*>(schedule.Words);
+  const __m256i k0 = _mm256_broadcastsi128_si256(_mm_load_si128(rk + 0));
+  const __m256i k10 = _mm256_broadcastsi128_si256(_mm_load_si128(rk + 10));
+  std::size_t done = 0;
+  for (; blocks - done >= 16; done += 16, in += 256, out += 256) {
+#define PELLORA_LOAD(i) \
+  __m256i b##i = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in) + i), k10);
+#define PELLORA_ROUND(i) b##i = _mm256_aesdec_epi128(b##i, k);
+#define PELLORA_LAST(i) \
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out) + i, _mm256_aesdeclast_epi128(b##i, k0));
+    PELLORA_ALL8(PELLORA_LOAD)
+    for (int r = 9; r > 0; --r) {
+      const __m256i k = _mm256_broadcastsi128_si256(_mm_load_si128(rk + r));
+      PELLORA_ALL8(PELLORA_ROUND)
+    }
+    PELLORA_ALL8(PELLORA_LAST)
+#undef PELLORA_LOAD
+#undef PELLORA_ROUND
+#undef PELLORA_LAST
+  }
+  return done;
+}
+
+}  // namespace
 
 bool DetectAesNi() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -29,10 +113,14 @@ bool DetectAesNi() {
   return sse2 && aes;
 }
 
-#define PELLORA_ALL8(op) op(0) op(1) op(2) op(3) op(4) op(5) op(6) op(7)
-
 PELLORA_AESNI void EncryptBlocksAesNi(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
                                       const AesExpandedKey& schedule) {
+  if (blocks >= 16 && HasVaes()) {
+    const std::size_t done = EncryptBlocksVaes(in, out, blocks, schedule);
+    in += 16 * done;
+    out += 16 * done;
+    blocks -= done;
+  }
   const __m128i* rk = reinterpret_cast<const __m128i*>(schedule.Words);
   const __m128i k0 = _mm_load_si128(rk + 0);
   const __m128i k10 = _mm_load_si128(rk + 10);
@@ -61,6 +149,12 @@ PELLORA_AESNI void EncryptBlocksAesNi(const std::uint8_t* in, std::uint8_t* out,
 
 PELLORA_AESNI void DecryptBlocksAesNi(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
                                       const AesExpandedKey& schedule) {
+  if (blocks >= 16 && HasVaes()) {
+    const std::size_t done = DecryptBlocksVaes(in, out, blocks, schedule);
+    in += 16 * done;
+    out += 16 * done;
+    blocks -= done;
+  }
   const __m128i* rk = reinterpret_cast<const __m128i*>(schedule.Words);
   const __m128i k0 = _mm_load_si128(rk + 0);
   const __m128i k10 = _mm_load_si128(rk + 10);
