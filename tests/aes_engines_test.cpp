@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "aes/aes.h"
+#include "aes/aes_engines.h"
 #include "aes/ecb.h"
 #include "crypt/memory_stream.h"
 
@@ -74,6 +75,22 @@ TEST(AesEngines, AgreeOnEveryBlockCountInPlaceAndApart) {
     ASSERT_EQ(inPlace, plain);
     aes::DecryptBlocks(Bytes(table), Bytes(table), blocks, dec, AesEngine::Table);
     ASSERT_EQ(table, plain);
+  }
+}
+
+TEST(AesEngines, KeySchedulesAreTheSame) {
+  if (!aes::AesNiAvailable()) GTEST_SKIP() << "no AES instructions on this processor";
+  std::mt19937_64 rng(99);
+  for (int trial = 0; trial < 2000; ++trial) {
+    aes::AesKey128 key = RandomKey(rng);
+    if (trial == 0) key = aes::AesKey128{};
+    aes::AesExpandedKey table, hardware;
+    aes::detail::ExpandEncryptionKeyTable(key, table);
+    aes::detail::ExpandEncryptionKeyAesNi(key, hardware);
+    ASSERT_EQ(std::memcmp(table.Words, hardware.Words, sizeof table.Words), 0) << trial;
+    aes::detail::InvertKeyScheduleTable(table);
+    aes::detail::InvertKeyScheduleAesNi(hardware);
+    ASSERT_EQ(std::memcmp(table.Words, hardware.Words, sizeof table.Words), 0) << trial;
   }
 }
 

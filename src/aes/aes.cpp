@@ -51,7 +51,9 @@ constexpr std::uint32_t SubWord(std::uint32_t x) {
 
 }  // namespace
 
-void ExpandEncryptionKey(const AesKey128& key, AesExpandedKey& schedule) {
+namespace detail {
+
+void ExpandEncryptionKeyTable(const AesKey128& key, AesExpandedKey& schedule) {
   std::uint32_t* w = schedule.Words;
   for (int i = 0; i < 4; ++i) {
     const std::uint8_t* k = key.Bytes + 4 * i;
@@ -68,8 +70,26 @@ void ExpandEncryptionKey(const AesKey128& key, AesExpandedKey& schedule) {
   }
 }
 
-void InvertKeySchedule(AesExpandedKey& schedule) {
+void InvertKeyScheduleTable(AesExpandedKey& schedule) {
   for (int i = 4; i < 40; ++i) schedule.Words[i] = InvMixColumn(schedule.Words[i]);
+}
+
+}  // namespace detail
+
+void ExpandEncryptionKey(const AesKey128& key, AesExpandedKey& schedule) {
+  if (AesNiAvailable()) {
+    detail::ExpandEncryptionKeyAesNi(key, schedule);
+  } else {
+    detail::ExpandEncryptionKeyTable(key, schedule);
+  }
+}
+
+void InvertKeySchedule(AesExpandedKey& schedule) {
+  if (AesNiAvailable()) {
+    detail::InvertKeyScheduleAesNi(schedule);
+  } else {
+    detail::InvertKeyScheduleTable(schedule);
+  }
 }
 
 void ExpandDecryptionKey(const AesKey128& key, AesExpandedKey& schedule) {

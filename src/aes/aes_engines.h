@@ -13,6 +13,10 @@ namespace pellora::aes::detail {
 void EncryptBlockTable(const std::uint8_t* in, std::uint8_t* out, const AesExpandedKey& schedule);
 void DecryptBlockTable(const std::uint8_t* in, std::uint8_t* out, const AesExpandedKey& schedule);
 
+// The key schedule in portable code.
+void ExpandEncryptionKeyTable(const AesKey128& key, AesExpandedKey& schedule);
+void InvertKeyScheduleTable(AesExpandedKey& schedule);
+
 // Whether the processor has the AES instructions (CPUID); false where this
 // build has no code for them.
 bool DetectAesNi();
@@ -23,6 +27,10 @@ void EncryptBlocksAesNi(const std::uint8_t* in, std::uint8_t* out, std::size_t b
                         const AesExpandedKey& schedule);
 void DecryptBlocksAesNi(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
                         const AesExpandedKey& schedule);
+
+// The same schedules with the AES instructions (only when DetectAesNi()).
+void ExpandEncryptionKeyAesNi(const AesKey128& key, AesExpandedKey& schedule);
+void InvertKeyScheduleAesNi(AesExpandedKey& schedule);
 
 }  // namespace pellora::aes::detail
 

@@ -103,7 +103,42 @@ PELLORA_VAES std::size_t DecryptBlocksVaes(const std::uint8_t* in, std::uint8_t*
   return done;
 }
 
+// One step of the key expansion: assist holds SubWord(RotWord(w3)) ^ rcon in
+// its top word; the shifts make each word the XOR of the words before it.
+PELLORA_AESNI inline __m128i ExpandStep(__m128i key, __m128i assist) {
+  assist = _mm_shuffle_epi32(assist, 0xFF);
+  key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
+  key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
+  key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
+  return _mm_xor_si128(key, assist);
+}
+
 }  // namespace
+
+PELLORA_AESNI void ExpandEncryptionKeyAesNi(const AesKey128& key, AesExpandedKey& schedule) {
+  __m128i* rk = reinterpret_cast<__m128i*>(schedule.Words);
+  __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key.Bytes));
+  _mm_store_si128(rk, k);
+#define PELLORA_STEP(r, rcon)                                      \
+  k = ExpandStep(k, _mm_aeskeygenassist_si128(k, rcon));            \
+  _mm_store_si128(rk + r, k);
+  PELLORA_STEP(1, 0x01)
+  PELLORA_STEP(2, 0x02)
+  PELLORA_STEP(3, 0x04)
+  PELLORA_STEP(4, 0x08)
+  PELLORA_STEP(5, 0x10)
+  PELLORA_STEP(6, 0x20)
+  PELLORA_STEP(7, 0x40)
+  PELLORA_STEP(8, 0x80)
+  PELLORA_STEP(9, 0x1B)
+  PELLORA_STEP(10, 0x36)
+#undef PELLORA_STEP
+}
+
+PELLORA_AESNI void InvertKeyScheduleAesNi(AesExpandedKey& schedule) {
+  __m128i* rk = reinterpret_cast<__m128i*>(schedule.Words);
+  for (int r = 1; r < 10; ++r) _mm_store_si128(rk + r, _mm_aesimc_si128(_mm_load_si128(rk + r)));
+}
 
 bool DetectAesNi() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -191,6 +226,12 @@ PELLORA_AESNI void DecryptBlocksAesNi(const std::uint8_t* in, std::uint8_t* out,
 namespace pellora::aes::detail {
 
 bool DetectAesNi() { return false; }
+
+void ExpandEncryptionKeyAesNi(const AesKey128& key, AesExpandedKey& schedule) {
+  ExpandEncryptionKeyTable(key, schedule);
+}
+
+void InvertKeyScheduleAesNi(AesExpandedKey& schedule) { InvertKeyScheduleTable(schedule); }
 
 // Never called: DetectAesNi() is false. The table engine keeps them correct
 // all the same.

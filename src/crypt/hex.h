@@ -3,6 +3,8 @@
 #ifndef PELLORA_CRYPT_HEX_H
 #define PELLORA_CRYPT_HEX_H
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,8 @@ namespace pellora::crypt {
 
 // Two upper-case digits per byte, no separator.
 std::string HexEncode(std::string_view bytes);
+// The same into out, which takes 2 * size characters (no terminator).
+void HexEncodeInto(char* out, const std::uint8_t* bytes, std::size_t size);
 
 // ceil(size / 2) bytes from a text that passed IsHexText: each pair of digits
 // (either case, first digit high) gives one byte; the last digit of an odd

@@ -1,17 +1,24 @@
-// Pellora: text encryption and decryption over in-memory streams.
+// Pellora: text encryption and decryption.
+//
+// The same bytes as the ECB stream operations over memory streams would give
+// (the length field, then the zero-filled blocks), worked on in place: one
+// allocation for the result and, on decryption, one for the decoded bytes.
 #include "crypt/text_crypt.h"
 
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
-#include "aes/ecb.h"
+#include "aes/aes.h"
 #include "crypt/hex.h"
-#include "crypt/memory_stream.h"
 
 namespace pellora::crypt {
 
 namespace {
 
-constexpr std::int32_t kLengthFieldSize = 4;
+constexpr std::size_t kLengthFieldSize = 4;
+constexpr std::size_t kBlockSize = 16;
+constexpr std::size_t kBufferBlocks = 32;
 
 }  // namespace
 
@@ -25,38 +32,69 @@ aes::AesKey128 KeyFromText(std::string_view keyText) {
 }
 
 CryptResult EncryptText(std::string_view plainText, std::string_view keyText) {
-  MemoryByteStream source(plainText);
-  const std::int32_t n = source.Size();
+  if (plainText.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw std::length_error("text too long for a byte stream");
+  }
+  const std::size_t n = plainText.size();
   if (n == 0) return {kCryptEmptyInput, std::nullopt};
 
-  MemoryByteStream destination;
-  const std::uint32_t length = static_cast<std::uint32_t>(n);
-  const unsigned char field[kLengthFieldSize] = {
-      static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
-      static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
-  destination.WriteExactly(field, kLengthFieldSize);
+  aes::AesExpandedKey schedule;
+  aes::ExpandEncryptionKey(KeyFromText(keyText), schedule);
+  const aes::AesEngine engine = aes::DefaultAesEngine();
 
-  aes::EncryptStreamEcb(source, 0, KeyFromText(keyText), destination);
-  return {kCryptOk, HexEncode(destination.Content())};
+  // The length field, then the blocks, a stack buffer of them at a time,
+  // written as digits straight into the result.
+  const std::size_t blocks = (n + kBlockSize - 1) / kBlockSize;
+  std::string hex(2 * (kLengthFieldSize + blocks * kBlockSize), '\0');
+  const std::uint32_t length = static_cast<std::uint32_t>(n);
+  const std::uint8_t field[kLengthFieldSize] = {
+      static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+      static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)};
+  HexEncodeInto(hex.data(), field, kLengthFieldSize);
+
+  alignas(16) std::uint8_t buffer[kBufferBlocks * kBlockSize];
+  for (std::size_t done = 0; done < blocks;) {
+    const std::size_t take = blocks - done < kBufferBlocks ? blocks - done : kBufferBlocks;
+    const std::size_t from = done * kBlockSize;
+    // Whole blocks in fixed-size copies; the last block is filled up with
+    // zero bytes.
+    for (std::size_t b = 0; b < take; ++b) {
+      const std::size_t at = from + b * kBlockSize;
+      std::uint8_t* block = buffer + b * kBlockSize;
+      if (n - at >= kBlockSize) {
+        std::memcpy(block, plainText.data() + at, kBlockSize);
+      } else {
+        std::memset(block, 0, kBlockSize);
+        for (std::size_t k = 0; k < n - at; ++k) block[k] = static_cast<std::uint8_t>(plainText[at + k]);
+      }
+    }
+    aes::EncryptBlocks(buffer, buffer, take, schedule, engine);
+    HexEncodeInto(hex.data() + 2 * (kLengthFieldSize + from), buffer, take * kBlockSize);
+    done += take;
+  }
+  return {kCryptOk, std::move(hex)};
 }
 
 CryptResult DecryptText(std::string_view cipherHex, std::string_view keyText) {
   if (!IsHexText(cipherHex)) return {kCryptNotHex, std::nullopt};
-  MemoryByteStream source(HexDecode(cipherHex));
-  if (source.Size() == 0) return {kCryptEmptyInput, std::nullopt};
+  std::string bytes = HexDecode(cipherHex);
+  const std::size_t size = bytes.size();
+  if (size == 0) return {kCryptEmptyInput, std::nullopt};
   // 1 to 6 digits: not even the length field is there, so nothing is written.
-  if (source.Size() < kLengthFieldSize) return {kCryptNoWholeBlocks, std::nullopt};
+  if (size < kLengthFieldSize) return {kCryptNoWholeBlocks, std::nullopt};
 
-  unsigned char field[kLengthFieldSize];
-  source.ReadExactly(field, kLengthFieldSize);  // the length, not used further
+  // The length field is read past and not used further. Nothing after it, or
+  // no whole number of blocks: code 1 and the empty text.
+  const std::size_t cipherBytes = size - kLengthFieldSize;
+  if (cipherBytes == 0 || cipherBytes % kBlockSize != 0) return {kCryptNoWholeBlocks, std::string()};
 
-  // With nothing after the field the count is 0, which means the whole
-  // source: 4 bytes, no whole block, code 1 and an empty destination.
-  MemoryByteStream destination;
-  const std::int32_t code = aes::DecryptStreamEcb(source, source.Size() - source.Position(),
-                                                  KeyFromText(keyText), destination);
-  const std::string& content = destination.Content();
-  return {code, content.substr(0, content.find('\0'))};
+  aes::AesExpandedKey schedule;
+  aes::ExpandDecryptionKey(KeyFromText(keyText), schedule);
+  std::uint8_t* data = reinterpret_cast<std::uint8_t*>(bytes.data()) + kLengthFieldSize;
+  aes::DecryptBlocks(data, data, cipherBytes / kBlockSize, schedule, aes::DefaultAesEngine());
+  // The plaintext ends at its first zero byte, which drops the filling.
+  const std::string_view plain(bytes.data() + kLengthFieldSize, cipherBytes);
+  return {kCryptOk, std::string(plain.substr(0, plain.find('\0')))};
 }
 
 }  // namespace pellora::crypt
