@@ -1,6 +1,9 @@
 // Pellora benchmarks: the library side by side with its peers, in one run.
 //
-//   pellora_compare [--repetitions N] [--quick]
+//   pellora_compare [--repetitions N] [--quick] [--only SECTION]
+//
+// SECTION is one of converter, growth, ecb, encrypt, memory; --quick uses
+// 4 MiB instead of 16 MiB for the converter's pages.
 //
 // Measures on this machine, in this run: the converter on the realistic
 // 16 MiB page against md4c's HTML renderer on a Markdown page of the same
@@ -248,6 +251,9 @@ double EcbSeconds(pellora::aes::AesEngine engine) {
 }
 
 int gMissed = 0;
+std::string gOnly;
+
+bool Want(const char* section) { return gOnly.empty() || gOnly == section; }
 
 void Target(const char* what, double ratio, double target, bool atMost = false) {
   const bool ok = atMost ? ratio <= target : ratio >= target;
@@ -275,6 +281,7 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) gRepetitions = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) gOnly = argv[++i];
   }
   if (gRepetitions < 1) gRepetitions = 1;
   // The children are this program again.
@@ -284,6 +291,7 @@ int main(int argc, char** argv) {
               pellora::aes::AesNiAvailable() ? "AES instructions present" : "no AES instructions");
 
   // --- Converter against md4c and memcpy.
+  if (Want("converter")) {
   const std::string wiki = pellora::bench::RealisticWiki(big);
   const std::string markdown = pellora::bench::RealisticMarkdown(big);
   const double convOn = ConvertSeconds(wiki, true);
@@ -302,9 +310,11 @@ int main(int argc, char** argv) {
   Target("pellora (emoticons off) / md4c", offMB / md4cMB, 10);
   Info("pellora (emoticons on) / memcpy", onMB / copyMB);
   Info("pellora (emoticons off) / memcpy", offMB / copyMB);
+  }
 
   // --- Growth on the worst forms.
   using pellora::bench::Construct;
+  if (Want("growth")) {
   std::printf("\nGrowth, worst forms: time(16 MiB) / time(4 MiB), and time(16) / time(1)\n");
   for (Construct c : {Construct::PlainText, Construct::Bold, Construct::Links, Construct::BracketLinks,
                       Construct::Emoticons, Construct::Lists, Construct::Tables, Construct::CodeBlock,
@@ -320,13 +330,16 @@ int main(int argc, char** argv) {
     Target((name + ", 16/4").c_str(), t[2] / t[1], 5, true);
     Info((name + ", 16/1").c_str(), t[2] / t[0]);
   }
+  }
 
   // --- AES-128 ECB, 1 MiB.
+  std::map<std::string, double> sslNi;
+  if (Want("ecb") || Want("encrypt")) sslNi = OpenSslChild(self, nullptr);
+  if (Want("ecb")) {
   const double ecbTable = MBps(kMiB, EcbSeconds(pellora::aes::AesEngine::Table));
   const bool hardware = pellora::aes::AesNiAvailable();
   const double ecbNi = hardware ? MBps(kMiB, EcbSeconds(pellora::aes::AesEngine::AesNi)) : 0;
   const double copy1 = MBps(kMiB, MemcpySeconds(kMiB));
-  const auto sslNi = OpenSslChild(self, nullptr);
   const auto sslSsse3 = OpenSslChild(self, "~0x200000200000000");
   const auto sslTable = OpenSslChild(self, "~0x200020200000000");
   const double sslNiMB = sslNi.count("ecb_MBps") ? sslNi.at("ecb_MBps") : 0;
@@ -346,8 +359,10 @@ int main(int argc, char** argv) {
     Info("pellora AES instructions / OpenSSL SSSE3", ecbNi / sslSsse3MB);
     Info("pellora AES instructions / memcpy", ecbNi / copy1);
   }
+  }
 
   // --- AESEncrypt of 24 characters, the whole export.
+  if (Want("encrypt")) {
   char out[128];
   const double exportNs = 1e9 * MedianSeconds([&] {
     benchmark::DoNotOptimize(AESEncrypt(kText24, kKeyText, out));
@@ -362,12 +377,15 @@ int main(int argc, char** argv) {
   if (!(sslNi.count("same_text") && sslNi.at("same_text") == 1)) ++gMissed;
   Target("OpenSSL keyed once time / AESEncrypt time", keyedNs / exportNs, 1.0);
   Target("OpenSSL one-shot time / AESEncrypt time", oneShotNs / exportNs, 3.0);
+  }
 
   // --- Memory.
+  if (Want("memory")) {
   auto memory = RunChild(self, "--memory-child", nullptr);
   std::printf("\nPeak resident memory of a process converting a 16 MiB page: %.1f MiB (input %.1f MiB, output %.1f MiB)\n",
               memory["peak_MiB"], memory["input_MiB"], memory["output_MiB"]);
   Target("peak / (input + output)", memory["peak_MiB"] / (memory["input_MiB"] + memory["output_MiB"]), 4.0, true);
+  }
 
   std::printf("\n%s\n", gMissed == 0 ? "every target met" : "some targets MISSED");
   return gMissed == 0 ? 0 : 1;

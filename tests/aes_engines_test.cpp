@@ -94,6 +94,25 @@ TEST(AesEngines, KeySchedulesAreTheSame) {
   }
 }
 
+TEST(AesEngines, EncryptingWithTheKeyMatchesTheExpandedSchedule) {
+  std::mt19937_64 rng(123);
+  for (int trial = 0; trial < 500; ++trial) {
+    const std::size_t blocks = static_cast<std::size_t>(trial % 7);
+    const aes::AesKey128 key = RandomKey(rng);
+    const std::string plain = RandomBytes(rng, 16 * blocks);
+    aes::AesExpandedKey schedule;
+    aes::detail::ExpandEncryptionKeyTable(key, schedule);
+    std::string expected = plain;
+    aes::EncryptBlocks(Bytes(expected), Bytes(expected), blocks, schedule, AesEngine::Table);
+    std::string apart(plain.size(), '\0');
+    aes::EncryptBlocksWithKey(key, Bytes(plain), Bytes(apart), blocks);
+    ASSERT_EQ(apart, expected) << trial;
+    std::string inPlace = plain;
+    aes::EncryptBlocksWithKey(key, Bytes(inPlace), Bytes(inPlace), blocks);
+    ASSERT_EQ(inPlace, expected) << trial;
+  }
+}
+
 // A stream over memory that can claim more bytes than it holds (reads come
 // short at the end of what it holds) and refuse writes beyond a budget. It
 // can say that it transfers whole, which it does, or not.

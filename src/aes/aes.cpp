@@ -8,6 +8,8 @@
 // file choose between the two.
 #include "aes/aes.h"
 
+#include <cstring>
+
 #include "aes/aes_engines.h"
 #include "aes/aes_tables.h"
 
@@ -269,6 +271,19 @@ void DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks
     return;
   }
   for (std::size_t i = 0; i < blocks; ++i) detail::DecryptBlockTable(in + 16 * i, out + 16 * i, schedule);
+}
+
+void EncryptBlocksWithKey(const AesKey128& key, const std::uint8_t* in, std::uint8_t* out,
+                          std::size_t blocks) {
+  if (AesNiAvailable() && blocks <= 4) {
+    alignas(16) std::uint8_t four[64] = {};
+    std::memcpy(four, in, 16 * blocks);
+    detail::EncryptFourWithKeyAesNi(key, four, out, blocks);
+    return;
+  }
+  AesExpandedKey schedule;
+  ExpandEncryptionKey(key, schedule);
+  EncryptBlocks(in, out, blocks, schedule, DefaultAesEngine());
 }
 
 }  // namespace pellora::aes

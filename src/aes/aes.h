@@ -79,6 +79,12 @@ void EncryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks
 void DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
                    const AesExpandedKey& schedule, AesEngine engine);
 
+// Encrypts `blocks` blocks from in into out under key with the default
+// engine, the key schedule made on the way: for a few blocks under a key
+// used once. in and out are the same buffer or do not overlap.
+void EncryptBlocksWithKey(const AesKey128& key, const std::uint8_t* in, std::uint8_t* out,
+                          std::size_t blocks);
+
 }  // namespace pellora::aes
 
 #endif  // PELLORA_AES_AES_H

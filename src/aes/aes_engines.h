@@ -31,6 +31,10 @@ void DecryptBlocksAesNi(const std::uint8_t* in, std::uint8_t* out, std::size_t b
 // The same schedules with the AES instructions (only when DetectAesNi()).
 void ExpandEncryptionKeyAesNi(const AesKey128& key, AesExpandedKey& schedule);
 void InvertKeyScheduleAesNi(AesExpandedKey& schedule);
+// Encrypts the first `blocks` (at most 4) of the four blocks at in under key,
+// expanding the key on the way; in holds four blocks.
+void EncryptFourWithKeyAesNi(const AesKey128& key, const std::uint8_t* in, std::uint8_t* out,
+                             std::size_t blocks);
 
 }  // namespace pellora::aes::detail
 

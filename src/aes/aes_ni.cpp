@@ -18,10 +18,12 @@
 #include <cpuid.h>
 #include <emmintrin.h>
 #include <immintrin.h>
+#include <tmmintrin.h>
 #include <wmmintrin.h>
 
 #define PELLORA_AESNI __attribute__((target("aes,sse2")))
 #define PELLORA_VAES __attribute__((target("aes,sse2,avx,avx2,vaes")))
+#define PELLORA_KEYS __attribute__((target("aes,sse2,ssse3")))
 
 namespace pellora::aes::detail {
 
@@ -104,9 +106,8 @@ PELLORA_VAES std::size_t DecryptBlocksVaes(const std::uint8_t* in, std::uint8_t*
 }
 
 // One step of the key expansion: assist holds SubWord(RotWord(w3)) ^ rcon in
-// its top word; the shifts make each word the XOR of the words before it.
+// every word; the shifts make each word the XOR of the words before it.
 PELLORA_AESNI inline __m128i ExpandStep(__m128i key, __m128i assist) {
-  assist = _mm_shuffle_epi32(assist, 0xFF);
   key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
   key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
   key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
@@ -115,12 +116,21 @@ PELLORA_AESNI inline __m128i ExpandStep(__m128i key, __m128i assist) {
 
 }  // namespace
 
-PELLORA_AESNI void ExpandEncryptionKeyAesNi(const AesKey128& key, AesExpandedKey& schedule) {
+// The key expansion's SubWord(RotWord(w3)) ^ rcon in every word: the last
+// word rotated into all four columns (so ShiftRows changes nothing), then the
+// last round's SubBytes and the round constant. Quicker than the assist
+// instruction on many processors.
+PELLORA_KEYS inline __m128i Assist(__m128i key, int rcon) {
+  const __m128i rotated = _mm_shuffle_epi8(key, _mm_set1_epi32(0x0C0F0E0D));
+  return _mm_aesenclast_si128(rotated, _mm_set1_epi32(rcon));
+}
+
+PELLORA_KEYS void ExpandEncryptionKeyAesNi(const AesKey128& key, AesExpandedKey& schedule) {
   __m128i* rk = reinterpret_cast<__m128i*>(schedule.Words);
   __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key.Bytes));
   _mm_store_si128(rk, k);
 #define PELLORA_STEP(r, rcon)                                      \
-  k = ExpandStep(k, _mm_aeskeygenassist_si128(k, rcon));            \
+  k = ExpandStep(k, Assist(k, rcon));                               \
   _mm_store_si128(rk + r, k);
   PELLORA_STEP(1, 0x01)
   PELLORA_STEP(2, 0x02)
@@ -135,6 +145,39 @@ PELLORA_AESNI void ExpandEncryptionKeyAesNi(const AesKey128& key, AesExpandedKey
 #undef PELLORA_STEP
 }
 
+PELLORA_KEYS void EncryptFourWithKeyAesNi(const AesKey128& key, const std::uint8_t* in,
+                                          std::uint8_t* out, std::size_t blocks) {
+  // Each round key goes into the blocks as soon as it is made, so the rounds
+  // run while the schedule is still being expanded.
+  __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key.Bytes));
+  __m128i b0 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in) + 0), k);
+  __m128i b1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in) + 1), k);
+  __m128i b2 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in) + 2), k);
+  __m128i b3 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in) + 3), k);
+#define PELLORA_STEP(rcon)                 \
+  k = ExpandStep(k, Assist(k, rcon));      \
+  b0 = _mm_aesenc_si128(b0, k);            \
+  b1 = _mm_aesenc_si128(b1, k);            \
+  b2 = _mm_aesenc_si128(b2, k);            \
+  b3 = _mm_aesenc_si128(b3, k);
+  PELLORA_STEP(0x01)
+  PELLORA_STEP(0x02)
+  PELLORA_STEP(0x04)
+  PELLORA_STEP(0x08)
+  PELLORA_STEP(0x10)
+  PELLORA_STEP(0x20)
+  PELLORA_STEP(0x40)
+  PELLORA_STEP(0x80)
+  PELLORA_STEP(0x1B)
+#undef PELLORA_STEP
+  k = ExpandStep(k, Assist(k, 0x36));
+  const __m128i results[4] = {_mm_aesenclast_si128(b0, k), _mm_aesenclast_si128(b1, k),
+                              _mm_aesenclast_si128(b2, k), _mm_aesenclast_si128(b3, k)};
+  for (std::size_t i = 0; i < blocks && i < 4; ++i) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out) + i, results[i]);
+  }
+}
+
 PELLORA_AESNI void InvertKeyScheduleAesNi(AesExpandedKey& schedule) {
   __m128i* rk = reinterpret_cast<__m128i*>(schedule.Words);
   for (int r = 1; r < 10; ++r) _mm_store_si128(rk + r, _mm_aesimc_si128(_mm_load_si128(rk + r)));
@@ -144,8 +187,9 @@ bool DetectAesNi() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
   const bool sse2 = (edx & (1u << 26)) != 0;
+  const bool ssse3 = (ecx & (1u << 9)) != 0;  // the key schedule's byte shuffle
   const bool aes = (ecx & (1u << 25)) != 0;
-  return sse2 && aes;
+  return sse2 && ssse3 && aes;
 }
 
 PELLORA_AESNI void EncryptBlocksAesNi(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
@@ -232,6 +276,13 @@ void ExpandEncryptionKeyAesNi(const AesKey128& key, AesExpandedKey& schedule) {
 }
 
 void InvertKeyScheduleAesNi(AesExpandedKey& schedule) { InvertKeyScheduleTable(schedule); }
+
+void EncryptFourWithKeyAesNi(const AesKey128& key, const std::uint8_t* in, std::uint8_t* out,
+                             std::size_t blocks) {
+  AesExpandedKey schedule;
+  ExpandEncryptionKeyTable(key, schedule);
+  for (std::size_t i = 0; i < blocks && i < 4; ++i) EncryptBlockTable(in + 16 * i, out + 16 * i, schedule);
+}
 
 // Never called: DetectAesNi() is false. The table engine keeps them correct
 // all the same.

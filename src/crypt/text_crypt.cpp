@@ -19,6 +19,7 @@ namespace {
 constexpr std::size_t kLengthFieldSize = 4;
 constexpr std::size_t kBlockSize = 16;
 constexpr std::size_t kBufferBlocks = 32;
+constexpr std::size_t kFewBlocks = 4;
 
 }  // namespace
 
@@ -38,9 +39,13 @@ CryptResult EncryptText(std::string_view plainText, std::string_view keyText) {
   const std::size_t n = plainText.size();
   if (n == 0) return {kCryptEmptyInput, std::nullopt};
 
+  const aes::AesKey128 key = KeyFromText(keyText);
   aes::AesExpandedKey schedule;
-  aes::ExpandEncryptionKey(KeyFromText(keyText), schedule);
   const aes::AesEngine engine = aes::DefaultAesEngine();
+  // Short texts (the usual case) take their blocks through the key expansion
+  // itself; longer ones expand the key once, first.
+  const bool few = (n + kBlockSize - 1) / kBlockSize <= kFewBlocks;
+  if (!few) aes::ExpandEncryptionKey(key, schedule);
 
   // The length field, then the blocks, a stack buffer of them at a time,
   // written as digits straight into the result.
@@ -68,7 +73,11 @@ CryptResult EncryptText(std::string_view plainText, std::string_view keyText) {
         for (std::size_t k = 0; k < n - at; ++k) block[k] = static_cast<std::uint8_t>(plainText[at + k]);
       }
     }
-    aes::EncryptBlocks(buffer, buffer, take, schedule, engine);
+    if (few) {
+      aes::EncryptBlocksWithKey(key, buffer, buffer, take);
+    } else {
+      aes::EncryptBlocks(buffer, buffer, take, schedule, engine);
+    }
     HexEncodeInto(hex.data() + 2 * (kLengthFieldSize + from), buffer, take * kBlockSize);
     done += take;
   }
