@@ -52,11 +52,21 @@ constexpr LinkPrefix kLinkPrefixes[] = {
 };
 
 // The characters that can complete something: the last character of every
-// marker, of every link prefix and of the escaped code tags, and (with
-// emoticons on) the space that ends an emoticon.
-std::size_t NextTrigger(std::string_view text, std::size_t from, bool emoticons) {
-  return emoticons ? FindAnyOf<';', '*', '/', ':', '_', '^', 'v', '-', ' '>(text.data(), from, text.size())
-                   : FindAnyOf<';', '*', '/', ':', '_', '^', 'v', '-'>(text.data(), from, text.size());
+// marker, of every link prefix and of the escaped code tags. With emoticons
+// on also "(", which with ":", ";" and "/" can follow the space that begins
+// an emoticon, and, while such a pair is in the buffer, the space that ends
+// one.
+enum class Watch { Markers, Pairs, Spaces };
+
+std::size_t NextTrigger(std::string_view text, std::size_t from, Watch watch) {
+  const char* data = text.data();
+  const std::size_t n = text.size();
+  switch (watch) {
+    case Watch::Markers: return FindAnyOf<';', '*', '/', ':', '_', '^', 'v', '-'>(data, from, n);
+    case Watch::Pairs: return FindAnyOf<';', '*', '/', ':', '_', '^', 'v', '-', '('>(data, from, n);
+    case Watch::Spaces: break;
+  }
+  return FindAnyOf<';', '*', '/', ':', '_', '^', 'v', '-', '(', ' '>(data, from, n);
 }
 
 constexpr std::string_view kCodeOpenEscaped = "&lt;code&gt;";
@@ -132,11 +142,18 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
   bool on[ToggleCount] = {};
   std::size_t bufferAt = out.size();  // where the buffer begins in out
   std::size_t lineFrom = 0;           // the line index of the buffer's first character
+  // Every emoticon's detection text begins with a space and one of ":;(/".
+  // Without such a pair in the buffer no space can complete an emoticon, so
+  // spaces are only looked at after one; pairAt is the line index of the
+  // latest pair's second character.
+  std::size_t pairAt = std::string_view::npos;
 
   for (std::size_t i = 0; i < n; ++i) {
     // Copy the run of characters that complete nothing, up to the next one
     // that might; the buffer only grows meanwhile.
-    const std::size_t run = NextTrigger(text, i, settings.Emoticons);
+    const bool pairInBuffer = pairAt != std::string_view::npos && pairAt >= lineFrom + 1;
+    const Watch watch = !settings.Emoticons ? Watch::Markers : (pairInBuffer ? Watch::Spaces : Watch::Pairs);
+    const std::size_t run = NextTrigger(text, i, watch);
     if (run > i) {
       out.append(text.data() + i, run - i);
       i = run;
@@ -145,6 +162,10 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
     const char ch = text[i];
     out += ch;
     bool markupFound = false;
+    if (settings.Emoticons && i > lineFrom && text[i - 1] == ' ' &&
+        (ch == ':' || ch == ';' || ch == '(' || ch == '/')) {
+      pairAt = i;
+    }
 
     // Every toggle marker is one character twice: compare with the one before.
     const bool doubled = out.size() - bufferAt >= 2 && out[out.size() - 2] == ch;
@@ -184,7 +205,8 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
       toggle(Superscript);
     } else if (doubled && ch == 'v') {
       toggle(Subscript);
-    } else if (ch == ' ' && settings.Emoticons) {
+    } else if (ch == ' ' && settings.Emoticons && pairAt != std::string_view::npos &&
+               pairAt >= lineFrom + 1) {
       // An emoticon is at most five characters; replace within its reach.
       const std::size_t from = out.size() - bufferAt > 10 ? out.size() - 10 : bufferAt;
       const std::string_view tail(out.data() + from, out.size() - from);
