@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test program of a build under valgrind's memcheck, two at a time:
+# Runs every test program of a build under valgrind's memcheck, two at a time
 # the GoogleTest programs whole, the fuzz targets' corpus replays, and the
-# pellora program on the sample page. Fails on any invalid access, use of
+# pellora program on the sample page (VALGRIND_JOBS at a time). Fails on any invalid access, use of
 # uninitialised memory or definite or indirect leak.
 #   valgrind-tests.sh BUILD_DIR
 set -euo pipefail
@@ -37,5 +37,5 @@ run_one() {
 }
 export -f run_one
 status=0
-xargs -P 2 -L 1 bash -c 'run_one "$0" "$@"' "$logs" <"$logs/commands" || status=1
+xargs -P "${VALGRIND_JOBS:-2}" -L 1 bash -c 'run_one "$0" "$@"' "$logs" <"$logs/commands" || status=1
 exit "$status"
