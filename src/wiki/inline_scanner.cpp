@@ -191,11 +191,9 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
                    (ch == '/' || ch == ':') ? CompletedPrefix(text, lineFrom, i) : nullptr) {
       const std::size_t length = prefix->text.size();
       const std::size_t start = i + 1 - length;
-      RenderedLink link = prefix->bracketed ? RenderBracketLink(text, start, length, settings)
-                                            : RenderBareLink(text, start, length, settings);
       out.resize(out.size() - length);
-      out += link.html;
-      i = link.last;
+      i = prefix->bracketed ? AppendBracketLink(out, text, start, length, settings)
+                            : AppendBareLink(out, text, start, length, settings);
       markupFound = true;
     } else if (doubled && ch == '/') {
       toggle(Italic);

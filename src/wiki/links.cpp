@@ -9,6 +9,7 @@
 #include <string>
 
 #include "text/text.h"
+#include "wiki/find_any.h"
 #include "wiki/stages.h"
 
 namespace pellora::wiki {
@@ -53,12 +54,12 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 void AppendQuoteEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    if (c == '"') {
-      out += "&quot;";
-    } else {
-      out += c;
-    }
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t quote = FindAnyOf<'"'>(text.data(), i, text.size());
+    out.append(text.data() + i, quote - i);
+    if (quote == text.size()) break;
+    out += "&quot;";
+    i = quote + 1;
   }
 }
 
@@ -100,8 +101,11 @@ bool ExtensionAt(std::string_view target, std::size_t at, std::string_view exten
 
 }  // namespace
 
-std::string AddAttachmentIcon(std::string linkText, std::string_view target,
-                              const PageSettings& settings) {
+namespace {
+
+// The icon of the first extension of the list that target holds (the empty
+// text for none); false when target holds no "." at all.
+bool FindAttachmentIcon(std::string_view target, const PageSettings& settings, std::string& icon) {
   // Every extension begins with its ".": only the dots need looking at. Of
   // the extensions found, the first in the list wins.
   constexpr std::size_t kNone = std::size(kIconExtensions);
@@ -117,8 +121,6 @@ std::string AddAttachmentIcon(std::string linkText, std::string_view target,
     }
     if (found == 0) break;
   }
-  if (!dot) return linkText;
-  std::string icon;
   if (found != kNone) {
     const std::string_view extension = kIconExtensions[found];
     icon = "<img src=\"";
@@ -126,89 +128,125 @@ std::string AddAttachmentIcon(std::string linkText, std::string_view target,
     icon += extension.substr(1);
     icon += ".gif\" width=\"14\" height=\"12\" alt=\"\">";
   }
+  return dot;
+}
+
+// Writes the link text with its attachment icon (AddAttachmentIcon) into out.
+void AppendWithAttachmentIcon(std::string& out, std::string_view linkText, std::string_view target,
+                              const PageSettings& settings) {
+  std::string icon;
+  const bool dot = settings.AttachmentIcons != 0 && FindAttachmentIcon(target, settings, icon);
+  if (dot && settings.AttachmentIcons == 1) {
+    out += linkText;
+    out += ' ';
+    out += icon;
+  } else if (dot && settings.AttachmentIcons == 2) {
+    out += icon;
+    out += ' ';
+    out += linkText;
+  } else {
+    out += linkText;
+  }
+}
+
+}  // namespace
+
+std::string AddAttachmentIcon(std::string linkText, std::string_view target,
+                              const PageSettings& settings) {
+  std::string icon;
+  if (!FindAttachmentIcon(target, settings, icon)) return linkText;
   if (settings.AttachmentIcons == 1) return linkText + " " + icon;
   if (settings.AttachmentIcons == 2) return icon + " " + linkText;
   return linkText;
 }
 
-RenderedLink RenderBareLink(std::string_view line, std::size_t start, std::size_t prefixLength,
-                            const PageSettings& settings) {
+std::size_t AppendBareLink(std::string& out, std::string_view line, std::size_t start,
+                           std::size_t prefixLength, const PageSettings& settings) {
   const std::size_t restAt = start + prefixLength;
   std::size_t end = restAt;  // one past the URL's last character
   while (end < line.size() && !kUrlStop(line[end])) ++end;
   const std::string_view scheme = line.substr(start, prefixLength);
   const std::string_view rest = line.substr(restAt, end - restAt);
 
-  RenderedLink link;
-  link.last = end - 1;
-  std::string& html = link.html;
   if (settings.UnderlineLinks) {
-    html += "<u>";
-    html += scheme;
-    html += rest;
-    html += "</u>";
-    return link;
+    out += "<u>";
+    out += scheme;
+    out += rest;
+    out += "</u>";
+    return end - 1;
   }
   const bool own = PointsAtOwnServer(rest, settings.ServerName);
-  AppendHref(html, scheme, rest, own ? std::string_view(settings.SessionSuffix) : "");
-  html += scheme;
-  html += rest;
-  html += "</a>";
-  return link;
+  AppendHref(out, scheme, rest, own ? std::string_view(settings.SessionSuffix) : "");
+  out += scheme;
+  out += rest;
+  out += "</a>";
+  return end - 1;
 }
 
-RenderedLink RenderBracketLink(std::string_view line, std::size_t start,
-                               std::size_t prefixLength, const PageSettings& settings) {
+std::size_t AppendBracketLink(std::string& out, std::string_view line, std::size_t start,
+                              std::size_t prefixLength, const PageSettings& settings) {
   const std::size_t restAt = start + prefixLength;
   // The URL ends before the first space, "]" or "<" (a "<" can only be
   // markup added to the line, since the line's own angle brackets are
   // escaped).
-  std::size_t end = restAt;
-  while (end < line.size() && line[end] != ' ' && line[end] != ']' && line[end] != '<') ++end;
+  const std::size_t end = FindAnyOf<' ', ']', '<'>(line.data(), restAt, line.size());
   std::string_view scheme = line.substr(start, prefixLength);
-  std::string rest(line.substr(restAt, end - restAt));
+  std::string_view rest = line.substr(restAt, end - restAt);
 
-  RenderedLink link;
-  std::string linkText;
+  std::size_t last;
+  std::string_view linkText;
   if (end < line.size() && line[end] == ' ') {
     // Link text: after the space up to the first "]", or to the end of the line.
     const std::size_t close = line.find(']', end);
     const std::size_t textEnd = close == std::string_view::npos ? line.size() : close;
     linkText = line.substr(end + 1, textEnd - end - 1);
-    link.last = textEnd;  // the "]", or one past the line, which ends its scan
+    last = textEnd;  // the "]", or one past the line, which ends its scan
   } else {
     // No link text: the link shows its URL as written, without the "[". The
     // scan goes on after a "]", or at the "<".
     linkText = line.substr(start + 1, end - start - 1);
     if (end >= line.size()) {
-      link.last = line.size() - 1;
+      last = line.size() - 1;
     } else {
-      link.last = line[end] == ']' ? end : end - 1;
+      last = line[end] == ']' ? end : end - 1;
     }
   }
 
-  std::string& html = link.html;
   if (settings.UnderlineLinks) {
-    html += "<u>";
-    html += linkText;
-    html += "</u>";
-    return link;
+    out += "<u>";
+    out += linkText;
+    out += "</u>";
+    return last;
   }
   scheme.remove_prefix(1);  // the "["
+  std::string full;
   if (scheme == "/") {
     // A path on the own server.
     scheme = "HTTP://";
-    std::string full(settings.ServerName);
+    full = settings.ServerName;
     full += '/';
     full += rest;
-    rest = std::move(full);
+    rest = full;
   }
   const bool suffix =
       settings.SessionIdInLinks == 1 && PointsAtOwnServer(rest, settings.ServerName);
-  if (settings.AttachmentIcons != 0) linkText = AddAttachmentIcon(std::move(linkText), rest, settings);
-  AppendHref(html, scheme, rest, suffix ? std::string_view(settings.SessionSuffix) : "");
-  html += linkText;
-  html += "</a>";
+  AppendHref(out, scheme, rest, suffix ? std::string_view(settings.SessionSuffix) : "");
+  AppendWithAttachmentIcon(out, linkText, rest, settings);
+  out += "</a>";
+  return last;
+}
+
+RenderedLink RenderBareLink(std::string_view line, std::size_t start, std::size_t prefixLength,
+                            const PageSettings& settings) {
+  RenderedLink link;
+  link.last = AppendBareLink(link.html, line, start, prefixLength, settings);
+  return link;
+}
+
+RenderedLink RenderBracketLink(std::string_view line, std::size_t start,
+                               std::size_t prefixLength, const PageSettings& settings) {
+  RenderedLink link;
+  link.last = AppendBracketLink(link.html, line, start, prefixLength, settings);
   return link;
 }
 

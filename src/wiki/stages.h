@@ -133,6 +133,13 @@ RenderedLink RenderBareLink(std::string_view line, std::size_t start, std::size_
 RenderedLink RenderBracketLink(std::string_view line, std::size_t start,
                                std::size_t prefixLength, const PageSettings& settings);
 
+// The same links written straight into out; they return the index of the
+// last character consumed.
+std::size_t AppendBareLink(std::string& out, std::string_view line, std::size_t start,
+                           std::size_t prefixLength, const PageSettings& settings);
+std::size_t AppendBracketLink(std::string& out, std::string_view line, std::size_t start,
+                              std::size_t prefixLength, const PageSettings& settings);
+
 // Whether a link target, without its scheme, points at the own server: it
 // begins with the server name (case folded), followed by its end or one of
 // "/:?#", and its host part holds no "@".
