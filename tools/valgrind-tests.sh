@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test program of a build under valgrind's memcheck, two at a time
-# the GoogleTest programs whole, the fuzz targets' corpus replays, and the
-# pellora program on the sample page (VALGRIND_JOBS at a time). Fails on any invalid access, use of
-# uninitialised memory or definite or indirect leak.
+# Runs every test program of a build under valgrind's memcheck: the
+# GoogleTest programs whole, the fuzz targets' corpus replays, and the pellora
+# program on the sample page, VALGRIND_JOBS (default 2) at a time. Fails on
+# any invalid access, use of uninitialised memory or definite or indirect leak.
 #   valgrind-tests.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
