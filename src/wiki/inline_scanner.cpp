@@ -117,6 +117,15 @@ void ScanCodeLine(const BlockLine& line, std::string& out) {
     }
   };
   const std::size_t mappedFrom = line.fenceLine ? 0 : (n < 18 ? n : 18);
+  // A long line of entities would otherwise grow the output many times over.
+  if (n > 4096 && out.capacity() - out.size() < 7 * n) {
+    std::size_t entities = 0;
+    for (std::size_t at = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), 0, n); at < n;
+         at = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), at + 1, n)) {
+      ++entities;
+    }
+    out.reserve(out.size() + n + 6 * entities);
+  }
   out.append(text.data(), mappedFrom);
   if (tagAt != std::string::npos && tagAt + kCodeOpenTag.size() > mappedFrom && tagAt < n) {
     const std::size_t tagFrom = tagAt > mappedFrom ? tagAt : mappedFrom;
