@@ -3,7 +3,9 @@
 //   pellora_compare [--repetitions N] [--quick] [--only SECTION]
 //
 // SECTION is one of converter, growth, ecb, encrypt, memory; --quick uses
-// 4 MiB instead of 16 MiB for the converter's pages.
+// 4 MiB instead of 16 MiB for the converter's pages. --smoke runs everything
+// once at 4 MiB and judges nothing but that the peers agree with the library
+// (for a check that the program works on a busy or small machine).
 //
 // Measures on this machine, in this run: the converter on the realistic
 // 16 MiB page against md4c's HTML renderer on a Markdown page of the same
@@ -251,15 +253,16 @@ double EcbSeconds(pellora::aes::AesEngine engine) {
 }
 
 int gMissed = 0;
+bool gSmoke = false;
 std::string gOnly;
 
 bool Want(const char* section) { return gOnly.empty() || gOnly == section; }
 
 void Target(const char* what, double ratio, double target, bool atMost = false) {
   const bool ok = atMost ? ratio <= target : ratio >= target;
-  if (!ok) ++gMissed;
+  if (!ok && !gSmoke) ++gMissed;
   std::printf("  %-62s %8.2f  (target %s %.2f)  %s\n", what, ratio, atMost ? "<=" : ">=", target,
-              ok ? "ok" : "MISSED");
+              gSmoke ? "(not judged)" : (ok ? "ok" : "MISSED"));
 }
 
 void Info(const char* what, double ratio) { std::printf("  %-62s %8.2f\n", what, ratio); }
@@ -281,6 +284,11 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) gRepetitions = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    if (std::strcmp(argv[i], "--smoke") == 0) {
+      gSmoke = true;
+      quick = true;
+      gRepetitions = 1;
+    }
     if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) gOnly = argv[++i];
   }
   if (gRepetitions < 1) gRepetitions = 1;
@@ -387,6 +395,6 @@ int main(int argc, char** argv) {
   Target("peak / (input + output)", memory["peak_MiB"] / (memory["input_MiB"] + memory["output_MiB"]), 4.0, true);
   }
 
-  std::printf("\n%s\n", gMissed == 0 ? "every target met" : "some targets MISSED");
+  std::printf("\n%s\n", gSmoke ? "smoke run: targets not judged" : (gMissed == 0 ? "every target met" : "some targets MISSED"));
   return gMissed == 0 ? 0 : 1;
 }
