@@ -36,6 +36,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,25 +54,32 @@ using Clock = std::chrono::steady_clock;
 
 int gRepetitions = 7;
 
-// The median over the repetitions of the seconds one call of fn takes. Each
-// repetition runs fn often enough to last about minSeconds.
-double MedianSeconds(const std::function<void()>& fn, double minSeconds = 0.05) {
-  fn();  // warm up: caches, page faults, lazy initialisation
-  auto once = [&] {
+// The medians of several functions measured in turn within each repetition,
+// so that a change in the machine's load hits all of them alike and their
+// ratios hold.
+std::vector<double> Medians(const std::vector<std::function<void()>>& fns, double minSeconds = 0.05) {
+  std::vector<long> calls;
+  for (const auto& fn : fns) {
+    fn();  // warm up
     const auto start = Clock::now();
     fn();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  };
-  const double first = once();
-  const long calls = first >= minSeconds ? 1 : static_cast<long>(minSeconds / std::max(first, 1e-9)) + 1;
-  std::vector<double> samples;
-  for (int r = 0; r < gRepetitions; ++r) {
-    const auto start = Clock::now();
-    for (long c = 0; c < calls; ++c) fn();
-    samples.push_back(std::chrono::duration<double>(Clock::now() - start).count() / calls);
+    const double first = std::chrono::duration<double>(Clock::now() - start).count();
+    calls.push_back(first >= minSeconds ? 1 : static_cast<long>(minSeconds / std::max(first, 1e-9)) + 1);
   }
-  std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2];
+  std::vector<std::vector<double>> samples(fns.size());
+  for (int r = 0; r < gRepetitions; ++r) {
+    for (std::size_t f = 0; f < fns.size(); ++f) {
+      const auto start = Clock::now();
+      for (long c = 0; c < calls[f]; ++c) fns[f]();
+      samples[f].push_back(std::chrono::duration<double>(Clock::now() - start).count() / calls[f]);
+    }
+  }
+  std::vector<double> medians;
+  for (auto& sample : samples) {
+    std::sort(sample.begin(), sample.end());
+    medians.push_back(sample[sample.size() / 2]);
+  }
+  return medians;
 }
 
 double MBps(std::size_t bytes, double seconds) { return bytes / seconds / 1e6; }
@@ -109,6 +117,28 @@ void OpenSslTextForm(EVP_CIPHER_CTX* ctx, const char* text, char* out) {
   Hex(bytes, 4 + padded, out);
 }
 
+// The library's ECB stream operation over 1 MiB with one engine.
+std::function<void()> OurEcb(pellora::aes::AesEngine engine) {
+  struct State {
+    pellora::aes::AesExpandedKey schedule;
+    pellora::crypt::MemoryByteStream source, destination;
+  };
+  auto state = std::make_shared<State>();
+  pellora::aes::AesKey128 key{};
+  std::memcpy(key.Bytes, kAesKey, 16);
+  pellora::aes::ExpandEncryptionKey(key, state->schedule);
+  std::string data(kMiB, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 + 7);
+  state->source = pellora::crypt::MemoryByteStream(data);
+  return [state, engine] {
+    state->destination.SetPosition(0);
+    pellora::aes::EncryptStreamEcbExpanded(state->source, 0, state->schedule, state->destination, engine);
+    benchmark::ClobberMemory();
+  };
+}
+
+// OpenSSL on the path this process was started with, in turn with the
+// library's own figures.
 std::map<std::string, double> MeasureOpenSsl(bool perCall) {
   std::map<std::string, double> figures;
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
@@ -116,31 +146,43 @@ std::map<std::string, double> MeasureOpenSsl(bool perCall) {
   EVP_CIPHER_CTX_set_padding(ctx, 0);
   std::vector<unsigned char> in(kMiB), out(kMiB + 16);
   for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<unsigned char>(i * 131 + 7);
-  const double ecb = MedianSeconds([&] {
-    int len = 0;
-    EVP_EncryptUpdate(ctx, out.data(), &len, in.data(), static_cast<int>(in.size()));
-    benchmark::DoNotOptimize(out.data());
-  });
-  figures["ecb_MBps"] = MBps(kMiB, ecb);
+  std::vector<std::function<void()>> ecb = {
+      [&] {
+        int len = 0;
+        EVP_EncryptUpdate(ctx, out.data(), &len, in.data(), static_cast<int>(in.size()));
+        benchmark::DoNotOptimize(out.data());
+      },
+      OurEcb(pellora::aes::AesEngine::Table)};
+  if (pellora::aes::AesNiAvailable()) ecb.push_back(OurEcb(pellora::aes::AesEngine::AesNi));
+  const std::vector<double> ecbSeconds = Medians(ecb);
+  figures["ecb_MBps"] = MBps(kMiB, ecbSeconds[0]);
+  figures["ours_table_MBps"] = MBps(kMiB, ecbSeconds[1]);
+  if (ecbSeconds.size() > 2) figures["ours_aesni_MBps"] = MBps(kMiB, ecbSeconds[2]);
   if (perCall) {
     char hex[128];
-    figures["keyed_once_ns"] = 1e9 * MedianSeconds([&] {
-      OpenSslTextForm(ctx, kText24, hex);
-      benchmark::DoNotOptimize(hex);
-    });
-    figures["one_shot_ns"] = 1e9 * MedianSeconds([&] {
-      EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
-      EVP_EncryptInit_ex(c, EVP_aes_128_ecb(), nullptr, kAesKey, nullptr);
-      EVP_CIPHER_CTX_set_padding(c, 0);
-      OpenSslTextForm(c, kText24, hex);
-      unsigned char tail[16];
-      int len = 0;
-      EVP_EncryptFinal_ex(c, tail, &len);
-      EVP_CIPHER_CTX_free(c);
-      benchmark::DoNotOptimize(hex);
-    });
-    // The same text as the export gives.
     char ours[128];
+    const std::vector<double> perCallSeconds = Medians({
+        [&] {
+          OpenSslTextForm(ctx, kText24, hex);
+          benchmark::DoNotOptimize(hex);
+        },
+        [&] {
+          EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+          EVP_EncryptInit_ex(c, EVP_aes_128_ecb(), nullptr, kAesKey, nullptr);
+          EVP_CIPHER_CTX_set_padding(c, 0);
+          OpenSslTextForm(c, kText24, hex);
+          unsigned char tail[16];
+          int len = 0;
+          EVP_EncryptFinal_ex(c, tail, &len);
+          EVP_CIPHER_CTX_free(c);
+          benchmark::DoNotOptimize(hex);
+        },
+        [&] { benchmark::DoNotOptimize(AESEncrypt(kText24, kKeyText, ours)); },
+    });
+    figures["keyed_once_ns"] = 1e9 * perCallSeconds[0];
+    figures["one_shot_ns"] = 1e9 * perCallSeconds[1];
+    figures["export_ns"] = 1e9 * perCallSeconds[2];
+    // The same text as the export gives.
     AESEncrypt(kText24, kKeyText, ours);
     OpenSslTextForm(ctx, kText24, hex);
     figures["same_text"] = std::strcmp(ours, hex) == 0 ? 1 : 0;
@@ -206,50 +248,35 @@ void PrintConversionPeak() {
 
 // ---------------------------------------------------------------------------
 
-double ConvertSeconds(const std::string& page, bool emoticons) {
+std::function<void()> Convert(const std::string& page, bool emoticons) {
   const WikiConfig config = pellora::bench::BenchConfig(emoticons);
-  return MedianSeconds([&] {
+  return [&page, config] {
     std::string html = pellora::wiki::ConvertPage(page, config, "grid", false);
     benchmark::DoNotOptimize(html.data());
-  });
-}
-
-double Md4cSeconds(const std::string& markdown) {
-  std::string html;
-  html.reserve(markdown.size() * 2);
-  auto append = [](const MD_CHAR* text, MD_SIZE size, void* userdata) {
-    static_cast<std::string*>(userdata)->append(text, size);
   };
-  return MedianSeconds([&] {
-    html.clear();
-    md_html(markdown.data(), static_cast<MD_SIZE>(markdown.size()), append, &html, MD_DIALECT_GITHUB, 0);
-    benchmark::DoNotOptimize(html.data());
-  });
 }
 
-double MemcpySeconds(std::size_t size) {
-  std::vector<char> from(size, 'x'), to(size);
-  return MedianSeconds([&] {
-    std::memcpy(to.data(), from.data(), size);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  });
+std::function<void()> Md4c(const std::string& markdown) {
+  auto html = std::make_shared<std::string>();
+  html->reserve(markdown.size() * 2);
+  return [&markdown, html] {
+    html->clear();
+    md_html(
+        markdown.data(), static_cast<MD_SIZE>(markdown.size()),
+        [](const MD_CHAR* text, MD_SIZE size, void* userdata) { static_cast<std::string*>(userdata)->append(text, size); },
+        html.get(), MD_DIALECT_GITHUB, 0);
+    benchmark::DoNotOptimize(html->data());
+  };
 }
 
-double EcbSeconds(pellora::aes::AesEngine engine) {
-  pellora::aes::AesExpandedKey schedule;
-  pellora::aes::AesKey128 key{};
-  std::memcpy(key.Bytes, kAesKey, 16);
-  pellora::aes::ExpandEncryptionKey(key, schedule);
-  std::string data(kMiB, '\0');
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 + 7);
-  pellora::crypt::MemoryByteStream source(data);
-  pellora::crypt::MemoryByteStream destination;
-  return MedianSeconds([&] {
-    destination.SetPosition(0);
-    pellora::aes::EncryptStreamEcbExpanded(source, 0, schedule, destination, engine);
+std::function<void()> Memcpy(std::size_t size) {
+  auto from = std::make_shared<std::vector<char>>(size, 'x');
+  auto to = std::make_shared<std::vector<char>>(size);
+  return [from, to, size] {
+    std::memcpy(to->data(), from->data(), size);
+    benchmark::DoNotOptimize(to->data());
     benchmark::ClobberMemory();
-  });
+  };
 }
 
 int gMissed = 0;
@@ -302,10 +329,8 @@ int main(int argc, char** argv) {
   if (Want("converter")) {
   const std::string wiki = pellora::bench::RealisticWiki(big);
   const std::string markdown = pellora::bench::RealisticMarkdown(big);
-  const double convOn = ConvertSeconds(wiki, true);
-  const double convOff = ConvertSeconds(wiki, false);
-  const double md4c = Md4cSeconds(markdown);
-  const double copyBig = MemcpySeconds(big);
+  const std::vector<double> t = Medians({Convert(wiki, true), Convert(wiki, false), Md4c(markdown), Memcpy(big)});
+  const double convOn = t[0], convOff = t[1], md4c = t[2], copyBig = t[3];
   const double onMB = MBps(wiki.size(), convOn), offMB = MBps(wiki.size(), convOff);
   const double md4cMB = MBps(markdown.size(), md4c), copyMB = MBps(big, copyBig);
   std::printf("\nConverter, realistic page (%.1f MiB wiki text, %.1f MiB Markdown)\n",
@@ -327,12 +352,10 @@ int main(int argc, char** argv) {
   for (Construct c : {Construct::PlainText, Construct::Bold, Construct::Links, Construct::BracketLinks,
                       Construct::Emoticons, Construct::Lists, Construct::Tables, Construct::CodeBlock,
                       Construct::LineBreaks}) {
-    double t[3];
-    const std::size_t sizes[3] = {kMiB, 4 * kMiB, big};
-    for (int s = 0; s < 3; ++s) {
-      const std::string page = pellora::bench::ConstructInput(c, pellora::bench::Form::Worst, sizes[s]);
-      t[s] = ConvertSeconds(page, true);
-    }
+    const std::string p1 = pellora::bench::ConstructInput(c, pellora::bench::Form::Worst, kMiB);
+    const std::string p4 = pellora::bench::ConstructInput(c, pellora::bench::Form::Worst, 4 * kMiB);
+    const std::string p16 = pellora::bench::ConstructInput(c, pellora::bench::Form::Worst, big);
+    const std::vector<double> t = Medians({Convert(p1, true), Convert(p4, true), Convert(p16, true)});
     const std::string name = std::string(pellora::bench::ConstructName(c)) + " (" +
                              std::to_string(static_cast<int>(MBps(big, t[2]))) + " MB/s at the largest)";
     Target((name + ", 16/4").c_str(), t[2] / t[1], 5, true);
@@ -344,15 +367,19 @@ int main(int argc, char** argv) {
   std::map<std::string, double> sslNi;
   if (Want("ecb") || Want("encrypt")) sslNi = OpenSslChild(self, nullptr);
   if (Want("ecb")) {
-  const double ecbTable = MBps(kMiB, EcbSeconds(pellora::aes::AesEngine::Table));
   const bool hardware = pellora::aes::AesNiAvailable();
-  const double ecbNi = hardware ? MBps(kMiB, EcbSeconds(pellora::aes::AesEngine::AesNi)) : 0;
-  const double copy1 = MBps(kMiB, MemcpySeconds(kMiB));
+  const double copy1 = MBps(kMiB, Medians({Memcpy(kMiB)})[0]);
   const auto sslSsse3 = OpenSslChild(self, "~0x200000200000000");
   const auto sslTable = OpenSslChild(self, "~0x200020200000000");
-  const double sslNiMB = sslNi.count("ecb_MBps") ? sslNi.at("ecb_MBps") : 0;
-  const double sslSsse3MB = sslSsse3.count("ecb_MBps") ? sslSsse3.at("ecb_MBps") : 0;
-  const double sslTableMB = sslTable.count("ecb_MBps") ? sslTable.at("ecb_MBps") : 0;
+  auto get = [](const std::map<std::string, double>& m, const char* key) {
+    return m.count(key) ? m.at(key) : 0.0;
+  };
+  // Each ratio uses the library's figure measured in turn with that peer.
+  const double ecbTable = get(sslTable, "ours_table_MBps");
+  const double ecbNi = get(sslNi, "ours_aesni_MBps");
+  const double sslNiMB = get(sslNi, "ecb_MBps");
+  const double sslSsse3MB = get(sslSsse3, "ecb_MBps");
+  const double sslTableMB = get(sslTable, "ecb_MBps");
   std::printf("\nAES-128 ECB encryption of 1 MiB (%s)\n", OpenSSL_version(OPENSSL_VERSION));
   std::printf("  %-40s %10.1f MB/s\n", "pellora, tables (stream operations)", ecbTable);
   std::printf("  %-40s %10.1f MB/s\n", "pellora, AES instructions", ecbNi);
@@ -361,20 +388,17 @@ int main(int argc, char** argv) {
   std::printf("  %-40s %10.1f MB/s\n", "OpenSSL EVP, tables", sslTableMB);
   std::printf("  %-40s %10.1f MB/s\n", "memcpy of 1 MiB", copy1);
   Target("pellora tables / OpenSSL tables", ecbTable / sslTableMB, 1.5);
-  Info("pellora tables / OpenSSL SSSE3", ecbTable / sslSsse3MB);
+  Info("pellora tables / OpenSSL SSSE3", get(sslSsse3, "ours_table_MBps") / sslSsse3MB);
   if (hardware) {
     Target("pellora AES instructions / OpenSSL AES-NI", ecbNi / sslNiMB, 0.8);
-    Info("pellora AES instructions / OpenSSL SSSE3", ecbNi / sslSsse3MB);
+    Info("pellora AES instructions / OpenSSL SSSE3", get(sslSsse3, "ours_aesni_MBps") / sslSsse3MB);
     Info("pellora AES instructions / memcpy", ecbNi / copy1);
   }
   }
 
   // --- AESEncrypt of 24 characters, the whole export.
   if (Want("encrypt")) {
-  char out[128];
-  const double exportNs = 1e9 * MedianSeconds([&] {
-    benchmark::DoNotOptimize(AESEncrypt(kText24, kKeyText, out));
-  });
+  const double exportNs = sslNi.count("export_ns") ? sslNi.at("export_ns") : 0;
   const double keyedNs = sslNi.count("keyed_once_ns") ? sslNi.at("keyed_once_ns") : 0;
   const double oneShotNs = sslNi.count("one_shot_ns") ? sslNi.at("one_shot_ns") : 0;
   std::printf("\nAESEncrypt of a 24-character text, per call\n");

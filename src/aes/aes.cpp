@@ -185,6 +185,58 @@ void EncryptBlockTable(const std::uint8_t* in, std::uint8_t* out, const AesExpan
   PELLORA_STORE_COLUMN(out + 12, s3);
 }
 
+// Two blocks at once, their rounds interleaved: each round's table lookups
+// wait on the round before, and the other block's lookups fill that wait.
+void EncryptTwoBlocksTable(const std::uint8_t* in, std::uint8_t* out, const AesExpandedKey& schedule) {
+  const std::uint32_t* rk = schedule.Words;
+  std::uint32_t s0 = PELLORA_LOAD_COLUMN(in + 0) ^ rk[0];
+  std::uint32_t s1 = PELLORA_LOAD_COLUMN(in + 4) ^ rk[1];
+  std::uint32_t s2 = PELLORA_LOAD_COLUMN(in + 8) ^ rk[2];
+  std::uint32_t s3 = PELLORA_LOAD_COLUMN(in + 12) ^ rk[3];
+  std::uint32_t u0 = PELLORA_LOAD_COLUMN(in + 16) ^ rk[0];
+  std::uint32_t u1 = PELLORA_LOAD_COLUMN(in + 20) ^ rk[1];
+  std::uint32_t u2 = PELLORA_LOAD_COLUMN(in + 24) ^ rk[2];
+  std::uint32_t u3 = PELLORA_LOAD_COLUMN(in + 28) ^ rk[3];
+  std::uint32_t t0, t1, t2, t3, w0, w1, w2, w3;
+
+  PELLORA_ENC_ROUND(t, s, 1);
+  PELLORA_ENC_ROUND(w, u, 1);
+  PELLORA_ENC_ROUND(s, t, 2);
+  PELLORA_ENC_ROUND(u, w, 2);
+  PELLORA_ENC_ROUND(t, s, 3);
+  PELLORA_ENC_ROUND(w, u, 3);
+  PELLORA_ENC_ROUND(s, t, 4);
+  PELLORA_ENC_ROUND(u, w, 4);
+  PELLORA_ENC_ROUND(t, s, 5);
+  PELLORA_ENC_ROUND(w, u, 5);
+  PELLORA_ENC_ROUND(s, t, 6);
+  PELLORA_ENC_ROUND(u, w, 6);
+  PELLORA_ENC_ROUND(t, s, 7);
+  PELLORA_ENC_ROUND(w, u, 7);
+  PELLORA_ENC_ROUND(s, t, 8);
+  PELLORA_ENC_ROUND(u, w, 8);
+  PELLORA_ENC_ROUND(t, s, 9);
+  PELLORA_ENC_ROUND(w, u, 9);
+
+  s0 = PELLORA_ENC_LAST_COLUMN(t0, t1, t2, t3, rk[40]);
+  s1 = PELLORA_ENC_LAST_COLUMN(t1, t2, t3, t0, rk[41]);
+  s2 = PELLORA_ENC_LAST_COLUMN(t2, t3, t0, t1, rk[42]);
+  s3 = PELLORA_ENC_LAST_COLUMN(t3, t0, t1, t2, rk[43]);
+  u0 = PELLORA_ENC_LAST_COLUMN(w0, w1, w2, w3, rk[40]);
+  u1 = PELLORA_ENC_LAST_COLUMN(w1, w2, w3, w0, rk[41]);
+  u2 = PELLORA_ENC_LAST_COLUMN(w2, w3, w0, w1, rk[42]);
+  u3 = PELLORA_ENC_LAST_COLUMN(w3, w0, w1, w2, rk[43]);
+
+  PELLORA_STORE_COLUMN(out + 0, s0);
+  PELLORA_STORE_COLUMN(out + 4, s1);
+  PELLORA_STORE_COLUMN(out + 8, s2);
+  PELLORA_STORE_COLUMN(out + 12, s3);
+  PELLORA_STORE_COLUMN(out + 16, u0);
+  PELLORA_STORE_COLUMN(out + 20, u1);
+  PELLORA_STORE_COLUMN(out + 24, u2);
+  PELLORA_STORE_COLUMN(out + 28, u3);
+}
+
 void DecryptBlockTable(const std::uint8_t* in, std::uint8_t* out, const AesExpandedKey& schedule) {
   const std::uint32_t* rk = schedule.Words;
   std::uint32_t s0 = PELLORA_LOAD_COLUMN(in + 0) ^ rk[40];
@@ -261,7 +313,9 @@ void EncryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks
     detail::EncryptBlocksAesNi(in, out, blocks, schedule);
     return;
   }
-  for (std::size_t i = 0; i < blocks; ++i) detail::EncryptBlockTable(in + 16 * i, out + 16 * i, schedule);
+  std::size_t i = 0;
+  for (; i + 2 <= blocks; i += 2) detail::EncryptTwoBlocksTable(in + 16 * i, out + 16 * i, schedule);
+  if (i < blocks) detail::EncryptBlockTable(in + 16 * i, out + 16 * i, schedule);
 }
 
 void DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
