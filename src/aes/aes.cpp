@@ -331,7 +331,7 @@ void EncryptBlocksWithKey(const AesKey128& key, const std::uint8_t* in, std::uin
                           std::size_t blocks) {
   if (AesNiAvailable() && blocks <= 4) {
     alignas(16) std::uint8_t four[64] = {};
-    std::memcpy(four, in, 16 * blocks);
+    for (std::size_t b = 0; b < blocks; ++b) std::memcpy(four + 16 * b, in + 16 * b, 16);
     detail::EncryptFourWithKeyAesNi(key, four, out, blocks);
     return;
   }
