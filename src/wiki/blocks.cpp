@@ -33,6 +33,16 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
+// Whether text holds "= ", the part every heading marker holds.
+bool HoldsHeadingMarker(std::string_view text) {
+  const std::size_t n = text.size();
+  for (std::size_t at = FindAnyOf<'='>(text.data(), 0, n); at + 1 < n;
+       at = FindAnyOf<'='>(text.data(), at + 1, n)) {
+    if (text[at + 1] == ' ') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void AppendAngleEscaped(std::string& out, std::string_view text) {
@@ -91,27 +101,27 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
   text.clear();
   text.reserve(line.size() + 64);
   AppendAngleEscaped(text, line);
-  text += "<br>\r\n";
-  if (!state.CodeBlockOpen && Contains(text, "= ")) text = RenderHeadings(std::move(text), false);
+  text.append("<br>\r\n", 6);
+  // The escaping and the line break add no "= ", so the line tells.
+  if (!state.CodeBlockOpen && HoldsHeadingMarker(line)) text = RenderHeadings(std::move(text), false);
 
-  // The first two characters after the leading blanks.
-  const std::string_view trimmed = text::TrimLeading(text);
-  const std::string marker(trimmed.substr(0, 2));
+  // The first two characters after the leading blanks. The text holds no zero
+  // byte and ends in its line break, which is not blank, so two are there.
+  std::size_t markerAt = 0;
+  while (markerAt < text.size() && text::IsBlank(text[markerAt])) ++markerAt;
+  const char m0 = markerAt < text.size() ? text[markerAt] : '\0';
+  const char m1 = markerAt + 1 < text.size() ? text[markerAt + 1] : '\0';
   const bool codeOpen = state.CodeBlockOpen;
-  if (!codeOpen && marker == "||") {
+  if (!codeOpen && m0 == '|' && m1 == '|') {
     text = RenderTableLine(text, settings.CellClass, state.TableOpen);
     isTableLine = true;
-  } else if (!codeOpen && marker == "--") {
+  } else if (!codeOpen && m0 == '-' && m1 == '-') {
     text = RenderRule(std::move(text));
-  } else if (!codeOpen && marker == "* ") {
-    ListItem item = RenderBulletItem(std::move(text), lists);
-    text = std::move(item.text);
-    level = item.level;
-  } else if (!codeOpen && marker[1] == '.') {
-    ListItem item = RenderNumberedItem(std::move(text), marker, lists);
-    text = std::move(item.text);
-    level = item.level;
-  } else if (marker == "{{" || marker == "&l" || marker == "}}") {
+  } else if (!codeOpen && m0 == '*' && m1 == ' ') {
+    level = RenderBulletItemInPlace(text, markerAt, lists);
+  } else if (!codeOpen && m1 == '.') {
+    level = RenderNumberedItemInPlace(text, markerAt, lists);
+  } else if ((m0 == '{' && m1 == '{') || (m0 == '&' && m1 == 'l') || (m0 == '}' && m1 == '}')) {
     result.fenceLine = codeOpen;
     text = HandleCodeFence(text, state.CodeBlockOpen, result.tagAt);
   }

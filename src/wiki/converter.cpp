@@ -10,6 +10,7 @@
 #include <string>
 
 #include "text/text.h"
+#include "wiki/find_any.h"
 #include "wiki/stages.h"
 
 namespace pellora::wiki {
@@ -57,9 +58,9 @@ std::string ConvertPage(std::string_view page, const WikiConfig& config,
   const char* const data = page.data();
   const std::size_t size = page.size();
   std::size_t from = 0;
-  for (std::size_t at = from; at < size; ++at) {
+  for (std::size_t at = FindAnyOf<'\r', '\n'>(data, from, size); at < size;
+       at = FindAnyOf<'\r', '\n'>(data, from, size)) {
     const char c = data[at];
-    if (c != '\r' && c != '\n') continue;
     RenderLine(page.substr(from, at - from), state, settings, block, out);  // without its line break
     if (c == '\r' && at + 1 < size && data[at + 1] == '\n') ++at;
     from = at + 1;

@@ -15,6 +15,19 @@
 
 namespace pellora::wiki {
 
+// Membership of every byte value in the set Cs, for the characters that do
+// not fill a block of sixteen.
+template <char... Cs>
+struct CharSet {
+  bool in[256] = {};
+  constexpr CharSet() {
+    ((in[static_cast<unsigned char>(Cs)] = true), ...);
+  }
+};
+
+template <char... Cs>
+inline constexpr CharSet<Cs...> kCharSet{};
+
 // The index of the first character of text[from, size) that is one of Cs,
 // or size when there is none.
 template <char... Cs>
@@ -30,9 +43,9 @@ inline std::size_t FindAnyOf(const char* text, std::size_t from, std::size_t siz
     i += 16;
   }
 #endif
+  // The rest, fewer than sixteen characters on x86-64, through a table.
   for (; i < size; ++i) {
-    const char c = text[i];
-    if (((c == Cs) || ...)) return i;
+    if (kCharSet<Cs...>.in[static_cast<unsigned char>(text[i])]) return i;
   }
   return size;
 }

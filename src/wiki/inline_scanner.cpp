@@ -16,7 +16,8 @@
 //
 // Most characters can complete nothing: runs of them are copied whole, and
 // only the few characters that end a marker, a link prefix or (with
-// emoticons on) an emoticon are looked at one by one.
+// emoticons on) an emoticon are looked at one by one; of the markers that are
+// one character twice, only the second of a pair is.
 #include <string>
 
 #include "text/text.h"
@@ -67,6 +68,11 @@ std::size_t NextTrigger(std::string_view text, std::size_t from, Watch watch) {
     case Watch::Spaces: break;
   }
   return FindAnyOf<';', '*', '/', ':', '_', '^', 'v', '-', '(', ' '>(data, from, n);
+}
+
+// The characters that complete something only right after themselves.
+constexpr bool OnlyDoubles(char c) {
+  return c == '*' || c == '_' || c == '^' || c == 'v' || c == '-';
 }
 
 constexpr std::string_view kCodeOpenEscaped = "&lt;code&gt;";
@@ -162,7 +168,12 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
     // that might; the buffer only grows meanwhile.
     const bool pairInBuffer = pairAt != std::string_view::npos && pairAt >= lineFrom + 1;
     const Watch watch = !settings.Emoticons ? Watch::Markers : (pairInBuffer ? Watch::Spaces : Watch::Pairs);
-    const std::size_t run = NextTrigger(text, i, watch);
+    std::size_t run = NextTrigger(text, i, watch);
+    // A marker character that only completes a doubled marker, after a
+    // different character of this run, completes nothing: the run goes on.
+    while (run > i && run < n && OnlyDoubles(text[run]) && text[run - 1] != text[run]) {
+      run = NextTrigger(text, run + 1, watch);
+    }
     if (run > i) {
       out.append(text.data() + i, run - i);
       i = run;

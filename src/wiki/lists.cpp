@@ -16,6 +16,8 @@ constexpr auto ReplaceFirst = QuickReplaceFirst;
 
 namespace {
 
+constexpr std::size_t kBreakSize = 6;  // "<br>\r\n"
+
 bool IsValidKind(ListKind kind) { return kind > NoList && kind < 3; }
 
 std::int32_t& CounterOf(ListStack& lists, ListKind kind) {
@@ -159,6 +161,70 @@ ListItem RenderNumberedItem(std::string line, std::string_view marker, ListStack
   front += line;
   front += "</li>\r\n";
   return {std::move(front), level};
+}
+
+// The marker is the first "* " (or the first copy of the numbered marker)
+// since only blanks come before it, and the line break the first "<br>\r\n"
+// since it is the only one: the same edits as the replacements above, made in
+// place.
+int RenderBulletItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists) {
+  const int level = ListLevel(text);
+  if (level == 0) return 0;
+  const std::string front = OpenItemList(lists, BulletedList, level, "<ul>");
+  text.resize(text.size() - kBreakSize);
+  text.replace(markerAt, 2, "<li>");
+  text += "</li>\r\n";
+  if (!front.empty()) text.insert(0, front);
+  return level;
+}
+
+int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists) {
+  const char first = text[markerAt];
+  char type;
+  if (first >= '0' && first <= '9') {
+    type = '1';
+  } else if (first == 'i') {
+    type = 'i';
+  } else if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) {
+    type = 'a';
+  } else {
+    return 0;
+  }
+  const int level = ListLevel(text);
+  if (level == 0) return 0;
+
+  // A start number right behind the marker: "#" and decimal digits, taken
+  // out of the line.
+  std::string digits;
+  const std::size_t behind = markerAt + 2;
+  if (behind + 1 < text.size() && text[behind] == '#') {
+    std::size_t end = behind + 1;
+    while (end + 1 < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end > behind + 1) {
+      digits.assign(text, behind + 1, end - behind - 1);
+      text.erase(behind, end - behind);
+    }
+  }
+
+  std::string front;
+  // The start tag only matters when the item opens a list.
+  if (OpenListCountOfKind(lists, NumberedList) < level) {
+    std::string startTag = "<ol type=\"";
+    startTag += type;
+    startTag += "\"";
+    if (!digits.empty()) {
+      startTag += " Start=\"";
+      startTag += digits;
+      startTag += "\"";
+    }
+    startTag += ">";
+    front = OpenItemList(lists, NumberedList, level, startTag);
+  }
+  text.resize(text.size() - kBreakSize);
+  text.replace(markerAt, 2, "<li>");
+  text += "</li>\r\n";
+  if (!front.empty()) text.insert(0, front);
+  return level;
 }
 
 }  // namespace pellora::wiki

@@ -73,6 +73,14 @@ struct ListItem {
 ListItem RenderBulletItem(std::string line, ListStack& lists);
 ListItem RenderNumberedItem(std::string line, std::string_view marker, ListStack& lists);
 
+// The same for the block stage, in place: text is a line as the block stage
+// builds it (angle brackets escaped, so its only "<br>\r\n" is its last six
+// characters, which the item drops), and markerAt the index of the item's
+// two-character marker, with only blanks before it. They return the item's
+// level, 0 for a line that is no item (and is left as it was).
+int RenderBulletItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists);
+int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists);
+
 // ***  Tables  ***
 
 std::string RenderTableLine(std::string_view line, std::string_view cellClass, bool& tableOpen);
