@@ -33,6 +33,16 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
+// text.find("<br>", from), looking at the "<" only.
+std::size_t FindBreakTag(std::string_view text, std::size_t from) {
+  const std::size_t n = text.size();
+  for (std::size_t at = FindAnyOf<'<'>(text.data(), from, n); at < n;
+       at = FindAnyOf<'<'>(text.data(), at + 1, n)) {
+    if (n - at >= 4 && text[at + 1] == 'b' && text[at + 2] == 'r' && text[at + 3] == '>') return at;
+  }
+  return std::string::npos;
+}
+
 // Whether text holds "= ", the part every heading marker holds.
 bool HoldsHeadingMarker(std::string_view text) {
   const std::size_t n = text.size();
@@ -75,6 +85,30 @@ std::string RenderHeadings(std::string text, bool codeBlockOpen) {
   return text;
 }
 
+namespace {
+
+// RenderHeadings in place, with scratch as the memory for the trial text.
+void ApplyHeadings(std::string& text, std::string& scratch) {
+  if (HoldsZero(text)) {
+    text = RenderHeadings(std::move(text), false);
+    return;
+  }
+  for (const HeadingLevel& h : kHeadings) {
+    const std::size_t open = text.find(h.open);
+    if (open == std::string::npos) continue;
+    scratch.assign(text, 0, open);
+    scratch += h.openTag;
+    scratch.append(text, open + h.open.size(), std::string::npos);
+    const std::size_t close = scratch.find(h.close);
+    if (close == std::string::npos) continue;
+    text.assign(scratch, 0, close);
+    text += h.closeTag;
+    text.append(scratch, close + h.close.size(), std::string::npos);
+  }
+}
+
+}  // namespace
+
 std::string RenderRule(std::string text) {
   if (!Contains(text, "----")) return text;
   return QuickReplaceAll(QuickReplaceFirst(text, "----", "<HR>"), "-", "");
@@ -103,7 +137,7 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
   AppendAngleEscaped(text, line);
   text.append("<br>\r\n", 6);
   // The escaping and the line break add no "= ", so the line tells.
-  if (!state.CodeBlockOpen && HoldsHeadingMarker(line)) text = RenderHeadings(std::move(text), false);
+  if (!state.CodeBlockOpen && HoldsHeadingMarker(line)) ApplyHeadings(text, result.scratch);
 
   // The first two characters after the leading blanks. The text holds no zero
   // byte and ends in its line break, which is not blank, so two are there.
@@ -113,7 +147,10 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
   const char m1 = markerAt + 1 < text.size() ? text[markerAt + 1] : '\0';
   const bool codeOpen = state.CodeBlockOpen;
   if (!codeOpen && m0 == '|' && m1 == '|') {
-    text = RenderTableLine(text, settings.CellClass, state.TableOpen);
+    std::string& row = result.scratch;
+    row.clear();
+    AppendTableLine(row, std::string_view(text).substr(markerAt), settings, state.TableOpen);
+    text.swap(row);
     isTableLine = true;
   } else if (!codeOpen && m0 == '-' && m1 == '-') {
     text = RenderRule(std::move(text));
@@ -151,8 +188,8 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
     const std::size_t tagAt = result.tagAt;
     std::size_t write = 0;
     std::size_t from = 0;
-    for (std::size_t at = text.find("<br>"); at != std::string::npos;
-         at = text.find("<br>", from)) {
+    for (std::size_t at = FindBreakTag(text, 0); at != std::string::npos;
+         at = FindBreakTag(text, from)) {
       if (write != from) std::memmove(&text[write], &text[from], at - from);
       write += at - from;
       if (tagAt != std::string::npos && at < tagAt) result.tagAt -= 4;

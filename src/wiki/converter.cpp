@@ -10,6 +10,7 @@
 #include <string>
 
 #include "text/text.h"
+#include "wiki/fast_text.h"
 #include "wiki/find_any.h"
 #include "wiki/stages.h"
 
@@ -30,6 +31,15 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
   // it cannot end the attribute it is written into.
   settings.SessionSuffix = kSessionMarker;
   AppendHtmlEscaped(settings.SessionSuffix, settings.SessionId);
+  if (!HoldsZero(cellClass)) {
+    settings.TableSeparator = "</td><td Class=\"";
+    settings.TableSeparator += cellClass;
+    settings.TableSeparator += "\">";
+    std::string rowStart = "<tr><td Class=\"";
+    rowStart += cellClass;
+    rowStart += "\">";
+    AppendReplaced(settings.TableRowStart, rowStart, "||", settings.TableSeparator, true);
+  }
   return settings;
 }
 

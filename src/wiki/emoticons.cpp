@@ -60,13 +60,24 @@ int DetectEmoticon(std::string_view text, const PageSettings& settings) {
   if (!settings.Emoticons) return 0;
   // Every detection text begins with a space and one of ":;(/"; most texts
   // hold none of these pairs.
-  bool pair = false;
-  for (std::size_t i = 0; i + 1 < text.size() && !pair; ++i) {
+  // Those pairs are the only places a detection text can begin (upper
+  // casing leaves them as they are).
+  constexpr std::size_t kMostPairs = 16;
+  std::size_t pairs[kMostPairs];
+  std::size_t pairCount = 0;
+  bool manyPairs = false;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != ' ') continue;
     const char next = text[i + 1];
-    pair = next == ':' || next == ';' || next == '(' || next == '/';
+    if (next == ':' || next == ';' || next == '(' || next == '/') {
+      if (pairCount == kMostPairs) {
+        manyPairs = true;
+        break;
+      }
+      pairs[pairCount++] = i;
+    }
   }
-  if (!pair) return 0;
+  if (pairCount == 0) return 0;
   // The scanner asks about the last few characters only; those fit on the
   // stack.
   char small[32];
@@ -81,7 +92,18 @@ int DetectEmoticon(std::string_view text, const PageSettings& settings) {
   }
   for (int row = 0; row < kEmoticonCount; ++row) {
     for (std::string_view detect : kEmoticons[row].detect) {
-      if (!detect.empty() && Contains(upper, detect)) return row + 1;
+      if (detect.empty()) continue;
+      if (manyPairs) {
+        if (Contains(upper, detect)) return row + 1;
+        continue;
+      }
+      for (std::size_t p = 0; p < pairCount; ++p) {
+        const std::size_t at = pairs[p];
+        if (upper.size() - at >= detect.size() && upper[at + 1] == detect[1] &&
+            upper.compare(at, detect.size(), detect) == 0) {
+          return row + 1;
+        }
+      }
     }
   }
   return 0;

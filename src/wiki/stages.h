@@ -49,6 +49,11 @@ struct PageSettings {
   bool UnderlineLinks = false;
   // Derived once per page: "&SessionID=" and the HTML-escaped SessionId.
   std::string SessionSuffix;
+  // Derived once per page from CellClass (empty when it holds a zero byte):
+  // the text between two cells, and a row's beginning up to its first cell's
+  // text, with every "||" in it already replaced by the former.
+  std::string TableSeparator;
+  std::string TableRowStart;
 };
 
 PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellClass,
@@ -84,6 +89,10 @@ int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack
 // ***  Tables  ***
 
 std::string RenderTableLine(std::string_view line, std::string_view cellClass, bool& tableOpen);
+// The same appended to out, for a line as the block stage builds it: trimmed
+// begins with "||" and ends in the line's only "<br>\r\n".
+void AppendTableLine(std::string& out, std::string_view trimmed, const PageSettings& settings,
+                     bool& tableOpen);
 
 // ***  Code blocks  ***
 
@@ -111,6 +120,7 @@ struct BlockLine {
   std::string text;
   bool fenceLine = false;              // a fence handled while a block was open
   std::size_t tagAt = std::string::npos;  // the code block's opening tag, if written here
+  std::string scratch;  // working memory of the block stage, reused from line to line
 };
 
 BlockLine RenderBlock(std::string_view line, ConverterState& state, const PageSettings& settings);

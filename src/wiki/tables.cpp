@@ -3,6 +3,7 @@
 
 #include "text/text.h"
 #include "wiki/fast_text.h"
+#include "wiki/find_any.h"
 #include "wiki/stages.h"
 
 namespace pellora::wiki {
@@ -61,6 +62,51 @@ std::string RenderTableLine(std::string_view line, std::string_view cellClass, b
     AppendReplaced(front, row, "||", separator, true);
   }
   return front;
+}
+
+void AppendTableLine(std::string& out, std::string_view trimmed, const PageSettings& settings,
+                     bool& tableOpen) {
+  if (settings.TableSeparator.empty() || HoldsZero(trimmed) || !StartsWith(trimmed, "||") ||
+      !EndsWith(trimmed, "<br>\r\n")) {
+    out += RenderTableLine(trimmed, settings.CellClass, tableOpen);
+    return;
+  }
+  // The first "<br>" is the line break, and the blanks before it go with the
+  // CR LF after it.
+  const std::string_view probe = text::TrimTrailing(trimmed.substr(0, trimmed.size() - 6));
+  if (!EndsWith(probe, "||") || probe.size() < 4) {
+    if (tableOpen) {
+      tableOpen = false;
+      out += "</table>";
+    }
+    out += trimmed;
+    return;
+  }
+  if (!tableOpen) {
+    out += kTableStartTag;
+    tableOpen = true;
+  }
+  // The row's beginning and end hold no "||" that spans into its cells: a
+  // "||" is either within the cells or within the (prepared) beginning.
+  out += settings.TableRowStart;
+  const std::string_view cells = probe.substr(2, probe.size() - 4);
+  const std::size_t n = cells.size();
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t bar = FindAnyOf<'|'>(cells.data(), i, n);
+    if (bar + 1 >= n) {
+      out.append(cells.data() + i, n - i);
+      break;
+    }
+    if (cells[bar + 1] == '|') {
+      out.append(cells.data() + i, bar - i);
+      out += settings.TableSeparator;
+      i = bar + 2;
+    } else {
+      out.append(cells.data() + i, bar + 1 - i);
+      i = bar + 1;
+    }
+  }
+  out += "</td></tr>";
 }
 
 }  // namespace pellora::wiki
