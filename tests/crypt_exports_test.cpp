@@ -37,6 +37,23 @@ TEST(CryptExports, TextRoundTrip) {
   EXPECT_EQ(AESEncrypt(nullptr, "k", hex), 7);
 }
 
+// A host may encrypt a text in its own buffer, or into memory that begins
+// inside the text: the result is the same as into a buffer of its own.
+TEST(CryptExports, EncryptionIntoMemoryThePlaintextSharesGivesTheSameText) {
+  for (std::size_t n = 1; n <= 40; ++n) {
+    std::string plain;
+    for (std::size_t i = 0; i < n; ++i) plain += static_cast<char>('a' + i % 26);
+    std::vector<char> separate(8 + 32 * ((n + 15) / 16) + 1);
+    ASSERT_EQ(AESEncrypt(plain.c_str(), "key", separate.data()), 0);
+    for (std::size_t offset : {std::size_t{0}, n / 2, n}) {
+      std::vector<char> shared(offset + separate.size() + 64, '\x55');
+      std::memcpy(shared.data(), plain.c_str(), n + 1);
+      ASSERT_EQ(AESEncrypt(shared.data(), "key", shared.data() + offset), 0);
+      EXPECT_STREQ(shared.data() + offset, separate.data()) << "n=" << n << " offset=" << offset;
+    }
+  }
+}
+
 TEST(CryptExports, SessionIdentifierUnderTheInstalledServerName) {
   const WikiConfig config = ConfigFor("wikihost");
   ASSERT_EQ(InitWikiPage(&config), 0);

@@ -1,13 +1,16 @@
 // Pellora: the encryption and session-identifier C exports, thin wrappers
-// over the C++ interface; the session exports key with the process-wide
+// over the C++ interface (AESEncrypt writes its digits straight into the
+// caller's buffer where it can); the session exports key with the process-wide
 // ServerName and store the identifier in its SessionId. No exception crosses
 // the C boundary: the only ones possible are running out of memory (and, for
 // AESEncrypt, a plaintext of 2 GiB or more), which give result 1 with the
 // caller's memory untouched.
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "crypt/session.h"
+#include "crypt/text_crypt.h"
 #include "library/process_state.h"
 #include "pellora/pellora.h"
 #include "pellora/pellora.hpp"
@@ -25,6 +28,15 @@ void WriteOutput(const pellora::CryptResult& result, char* output) noexcept {
   }
 }
 
+// Whether the size bytes at output share memory with text (its zero byte
+// included).
+bool Overlaps(const char* output, std::size_t size, std::string_view text) noexcept {
+  if (text.data() == nullptr) return false;
+  const std::uintptr_t out = reinterpret_cast<std::uintptr_t>(output);
+  const std::uintptr_t in = reinterpret_cast<std::uintptr_t>(text.data());
+  return out < in + text.size() + 1 && in < out + size;
+}
+
 std::string_view ProcessServerName() {
   const WikiConfig& config = pellora::ProcessConfig();
   return pellora::text::ReadFixedField(config.ServerName, sizeof config.ServerName);
@@ -37,9 +49,17 @@ extern "C" {
 PELLORA_API int32_t PELLORA_CALL AESEncrypt(const char* PlainText, const char* KeyText,
                                             char* Output) {
   try {
-    const pellora::CryptResult result =
-        pellora::EncryptText(pellora::text::ReadCallerBuffer(PlainText),
-                             pellora::text::ReadCallerBuffer(KeyText));
+    const std::string_view plain = pellora::text::ReadCallerBuffer(PlainText);
+    const std::string_view key = pellora::text::ReadCallerBuffer(KeyText);
+    // The documented size of Output holds the result: the digits go straight
+    // there, unless Output shares memory with the plaintext, which must then
+    // be read whole first.
+    // (2n + 41 bytes bound the result, so its size is countable.)
+    if (Output != nullptr && plain.size() <= (SIZE_MAX - 41) / 2 &&
+        !Overlaps(Output, pellora::EncryptedSize(plain.size()) + 1, plain)) {
+      return pellora::crypt::EncryptTextInto(plain, key, Output);
+    }
+    const pellora::CryptResult result = pellora::EncryptText(plain, key);
     WriteOutput(result, Output);
     return static_cast<int32_t>(result.Code);
   } catch (...) {

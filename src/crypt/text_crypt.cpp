@@ -2,7 +2,8 @@
 //
 // The same bytes as the ECB stream operations over memory streams would give
 // (the length field, then the zero-filled blocks), worked on in place: one
-// allocation for the result and, on decryption, one for the decoded bytes.
+// allocation for the result (none when written into the caller's memory)
+// and, on decryption, one for the decoded bytes.
 #include "crypt/text_crypt.h"
 
 #include <cstring>
@@ -32,13 +33,19 @@ aes::AesKey128 KeyFromText(std::string_view keyText) {
   return key;
 }
 
-CryptResult EncryptText(std::string_view plainText, std::string_view keyText) {
+namespace {
+
+std::size_t CheckedPlainSize(std::string_view plainText) {
   if (plainText.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw std::length_error("text too long for a byte stream");
   }
-  const std::size_t n = plainText.size();
-  if (n == 0) return {kCryptEmptyInput, std::nullopt};
+  return plainText.size();
+}
 
+// Writes the hexadecimal ciphertext of a plaintext of 1 to 2^31 - 1 bytes
+// (2 * (4 + 16 * blocks) digits) to hex.
+void EncryptIntoDigits(std::string_view plainText, std::string_view keyText, char* hex) {
+  const std::size_t n = plainText.size();
   const aes::AesKey128 key = KeyFromText(keyText);
   aes::AesExpandedKey schedule;
   const aes::AesEngine engine = aes::DefaultAesEngine();
@@ -48,14 +55,13 @@ CryptResult EncryptText(std::string_view plainText, std::string_view keyText) {
   if (!few) aes::ExpandEncryptionKey(key, schedule);
 
   // The length field, then the blocks, a stack buffer of them at a time,
-  // written as digits straight into the result.
+  // written as digits.
   const std::size_t blocks = (n + kBlockSize - 1) / kBlockSize;
-  std::string hex(2 * (kLengthFieldSize + blocks * kBlockSize), '\0');
   const std::uint32_t length = static_cast<std::uint32_t>(n);
   const std::uint8_t field[kLengthFieldSize] = {
       static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
       static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)};
-  HexEncodeInto(hex.data(), field, kLengthFieldSize);
+  HexEncodeInto(hex, field, kLengthFieldSize);
 
   alignas(16) std::uint8_t buffer[kBufferBlocks * kBlockSize];
   for (std::size_t done = 0; done < blocks;) {
@@ -78,10 +84,31 @@ CryptResult EncryptText(std::string_view plainText, std::string_view keyText) {
     } else {
       aes::EncryptBlocks(buffer, buffer, take, schedule, engine);
     }
-    HexEncodeInto(hex.data() + 2 * (kLengthFieldSize + from), buffer, take * kBlockSize);
+    HexEncodeInto(hex + 2 * (kLengthFieldSize + from), buffer, take * kBlockSize);
     done += take;
   }
+}
+
+std::size_t DigitCount(std::size_t plainSize) {
+  return 2 * (kLengthFieldSize + (plainSize + kBlockSize - 1) / kBlockSize * kBlockSize);
+}
+
+}  // namespace
+
+CryptResult EncryptText(std::string_view plainText, std::string_view keyText) {
+  const std::size_t n = CheckedPlainSize(plainText);
+  if (n == 0) return {kCryptEmptyInput, std::nullopt};
+  std::string hex(DigitCount(n), '\0');
+  EncryptIntoDigits(plainText, keyText, hex.data());
   return {kCryptOk, std::move(hex)};
+}
+
+std::int32_t EncryptTextInto(std::string_view plainText, std::string_view keyText, char* output) {
+  const std::size_t n = CheckedPlainSize(plainText);
+  if (n == 0) return kCryptEmptyInput;
+  EncryptIntoDigits(plainText, keyText, output);
+  output[DigitCount(n)] = '\0';
+  return kCryptOk;
 }
 
 CryptResult DecryptText(std::string_view cipherHex, std::string_view keyText) {

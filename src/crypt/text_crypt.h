@@ -43,6 +43,13 @@ aes::AesKey128 KeyFromText(std::string_view keyText);
 // for a text of 2^31 bytes or more, which the length field cannot count.
 CryptResult EncryptText(std::string_view plainText, std::string_view keyText);
 
+// The same written straight into output: the hexadecimal ciphertext and one
+// zero byte, 8 + 32 * ceil(n / 16) + 1 bytes for n plaintext bytes. Returns
+// kCryptOk, or kCryptEmptyInput with output untouched; throws
+// std::length_error, with output untouched, where EncryptText does. The
+// plaintext is read while output is written: they must not overlap.
+std::int32_t EncryptTextInto(std::string_view plainText, std::string_view keyText, char* output);
+
 // Decrypts a hexadecimal ciphertext (digits of either case, odd lengths
 // accepted). Codes and outputs:
 //   kCryptOk             the plaintext, up to its first zero byte (so the
