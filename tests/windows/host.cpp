@@ -142,15 +142,21 @@ struct ExportName {
 const ExportName kExports[] = {
     {"WikiToHtml", 1, 12}, {"DecryptSessionId", 2, 4}, {"EncryptSessionId", 3, 4},
     {"AESDecrypt", 4, 12}, {"AESEncrypt", 5, 12},      {"InitWikiPage", 6, 4},
+    {"WikiToHtmlSized", 7, 20},
 };
+constexpr int kExportCount = sizeof kExports / sizeof kExports[0];
+
+// The bounded conversion, found with the others (ordinal 7).
+using WikiToHtmlSizedFn = int32_t(__stdcall*)(const char*, const char*, const void*, char*, size_t);
+WikiToHtmlSizedFn g_wikiToHtmlSized = nullptr;
 
 // Every export by name and by ordinal, at the same address; no decorated
 // name and no further ordinal resolves.
 bool CheckExportTable(HMODULE dll, pellora_calls::Exports& api) {
   Section("export table");
-  FARPROC found[6] = {};
+  FARPROC found[kExportCount] = {};
   bool complete = true;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < kExportCount; ++i) {
     const ExportName& e = kExports[i];
     found[i] = GetProcAddress(dll, e.Name);
     const FARPROC byOrdinal = GetProcAddress(dll, MAKEINTRESOURCEA(e.Ordinal));
@@ -164,7 +170,8 @@ bool CheckExportTable(HMODULE dll, pellora_calls::Exports& api) {
       Check(GetProcAddress(dll, decorated.c_str()) == nullptr, decorated + " does not resolve");
     }
   }
-  Check(GetProcAddress(dll, MAKEINTRESOURCEA(7)) == nullptr, "ordinal 7 does not resolve");
+  Check(GetProcAddress(dll, MAKEINTRESOURCEA(kExportCount + 1)) == nullptr,
+        "ordinal " + std::to_string(kExportCount + 1) + " does not resolve");
   Check(GetProcAddress(dll, "DllMain") == nullptr, "DllMain is not exported");
   if (!complete) return false;
   api.WikiToHtml = As<pellora_calls::WikiToHtmlFn>(found[0]);
@@ -173,6 +180,7 @@ bool CheckExportTable(HMODULE dll, pellora_calls::Exports& api) {
   api.AESDecrypt = As<pellora_calls::CryptFn>(found[3]);
   api.AESEncrypt = As<pellora_calls::CryptFn>(found[4]);
   api.InitWikiPage = As<pellora_calls::InitWikiPageFn>(found[5]);
+  g_wikiToHtmlSized = As<WikiToHtmlSizedFn>(found[6]);
   return true;
 }
 
@@ -249,6 +257,14 @@ void CheckStackCleanup(const pellora_calls::Exports& api) {
     measure("WikiToHtml", reinterpret_cast<const void*>(api.WikiToHtml),
             {word(page.data()), word("c"), word(nullptr)}, 1);
     Check(std::strstr(page.data(), "<b>c</b>") != nullptr, "WikiToHtml" + at + " converts");
+    std::vector<char> bounded(4096, '\x7f');
+    const uint32_t whole = static_cast<uint32_t>(std::strlen(page.data()));
+    measure("WikiToHtmlSized", reinterpret_cast<const void*>(g_wikiToHtmlSized),
+            {word("[/a b] :-) **c**"), word("c"), word(nullptr), word(bounded.data()),
+             static_cast<uint32_t>(bounded.size())},
+            whole);
+    Check(std::strcmp(bounded.data(), page.data()) == 0,
+          "WikiToHtmlSized" + at + " writes what WikiToHtml writes");
     char cipher[128] = {};
     char plain[128] = {};
     measure("AESEncrypt", reinterpret_cast<const void*>(api.AESEncrypt),
