@@ -28,6 +28,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -349,6 +352,16 @@ int main(int argc, char** argv) {
   using pellora::bench::Construct;
   if (Want("growth")) {
   std::printf("\nGrowth, worst forms: time(16 MiB) / time(4 MiB), and time(16) / time(1)\n");
+#if defined(__GLIBC__)
+  // glibc's malloc serves a freed block of up to 32 MiB again from its heap,
+  // already in memory, but maps every larger one afresh, to be faulted in
+  // page by page on each call: left alone, the outputs of the 4 MiB inputs
+  // (up to 28 MiB) would be reused warm and those of the 16 MiB inputs (up to
+  // 110 MiB) paid for anew, which alone puts some ratios above 5. A fixed
+  // threshold puts every output of every size on the second path, so each
+  // call pays for fresh output memory in proportion to its size.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMiB));
+#endif
   for (Construct c : {Construct::PlainText, Construct::Bold, Construct::Links, Construct::BracketLinks,
                       Construct::Emoticons, Construct::Lists, Construct::Tables, Construct::CodeBlock,
                       Construct::LineBreaks}) {
@@ -361,6 +374,9 @@ int main(int argc, char** argv) {
     Target((name + ", 16/4").c_str(), t[2] / t[1], 5, true);
     Info((name + ", 16/1").c_str(), t[2] / t[0]);
   }
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // glibc's starting value, kept fixed from here on
+#endif
   }
 
   // --- AES-128 ECB, 1 MiB.
