@@ -5,14 +5,9 @@
 // (its leading spaces halved); the block stage closes deeper lists after it.
 #include <string>
 
-#include "text/text.h"
-#include "wiki/fast_text.h"
 #include "wiki/stages.h"
 
 namespace pellora::wiki {
-
-// The lines hold no zero byte: the quick replacement gives the same text.
-constexpr auto ReplaceFirst = QuickReplaceFirst;
 
 namespace {
 
@@ -59,6 +54,16 @@ std::string OpenItemList(ListStack& lists, ListKind kind, int level, std::string
   front += "\r\n";
   PushList(lists, kind);
   return front;
+}
+
+// The ol type that a numbered item's marker character chooses: "1" for a
+// digit, "i" for a lower-case i, "a" for any other ASCII letter; '\0' when the
+// character makes the line no list item.
+char ListTypeLetter(char first) {
+  if (first >= '0' && first <= '9') return '1';
+  if (first == 'i') return 'i';
+  if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) return 'a';
+  return '\0';
 }
 
 }  // namespace
@@ -111,58 +116,6 @@ int ListLevel(std::string_view line) {
   return static_cast<int>(spaces / 2);
 }
 
-ListItem RenderBulletItem(std::string line, ListStack& lists) {
-  const int level = ListLevel(line);
-  if (level == 0) return {std::move(line), 0};
-  std::string front = OpenItemList(lists, BulletedList, level, "<ul>");
-  line = ReplaceFirst(line, "<br>\r\n", "");
-  line = ReplaceFirst(line, "* ", "<li>");
-  front += line;
-  front += "</li>\r\n";
-  return {std::move(front), level};
-}
-
-ListItem RenderNumberedItem(std::string line, std::string_view marker, ListStack& lists) {
-  const char first = marker.empty() ? '\0' : marker[0];
-  char type;
-  if (first >= '0' && first <= '9') {
-    type = '1';
-  } else if (first == 'i') {
-    type = 'i';
-  } else if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) {
-    type = 'a';
-  } else {
-    return {std::move(line), 0};
-  }
-  const int level = ListLevel(line);
-  if (level == 0) return {std::move(line), 0};
-
-  // A start number right behind the marker: "#" and decimal digits.
-  std::string startAttribute;
-  const std::size_t behind = text::FindText(marker, line) - 1 + marker.size();  // 0-based
-  if (behind + 1 < line.size() && line[behind] == '#') {
-    std::size_t end = behind + 1;
-    while (end + 1 < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
-    if (end > behind + 1) {
-      const std::string digits = line.substr(behind + 1, end - behind - 1);
-      line = ReplaceFirst(line, "#" + digits, "");
-      startAttribute = " Start=\"" + digits + "\"";
-    }
-  }
-
-  std::string startTag = "<ol type=\"";
-  startTag += type;
-  startTag += "\"";
-  startTag += startAttribute;
-  startTag += ">";
-  std::string front = OpenItemList(lists, NumberedList, level, startTag);
-  line = ReplaceFirst(line, "<br>\r\n", "");
-  line = ReplaceFirst(line, marker, "<li>");
-  front += line;
-  front += "</li>\r\n";
-  return {std::move(front), level};
-}
-
 // The marker is the first "* " (or the first copy of the numbered marker)
 // since only blanks come before it, and the line break the first "<br>\r\n"
 // since it is the only one: the same edits as the replacements above, made in
@@ -179,17 +132,8 @@ int RenderBulletItemInPlace(std::string& text, std::size_t markerAt, ListStack& 
 }
 
 int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists) {
-  const char first = text[markerAt];
-  char type;
-  if (first >= '0' && first <= '9') {
-    type = '1';
-  } else if (first == 'i') {
-    type = 'i';
-  } else if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) {
-    type = 'a';
-  } else {
-    return 0;
-  }
+  const char type = ListTypeLetter(text[markerAt]);
+  if (type == '\0') return 0;
   const int level = ListLevel(text);
   if (level == 0) return 0;
 

@@ -71,14 +71,7 @@ std::string CloseTopList(ListStack& lists);
 std::string ListIndent(int count);
 int ListLevel(std::string_view line);
 
-struct ListItem {
-  std::string text;
-  int level = 0;
-};
-ListItem RenderBulletItem(std::string line, ListStack& lists);
-ListItem RenderNumberedItem(std::string line, std::string_view marker, ListStack& lists);
-
-// The same for the block stage, in place: text is a line as the block stage
+// List items, rendered in place: text is a line as the block stage
 // builds it (angle brackets escaped, so its only "<br>\r\n" is its last six
 // characters, which the item drops), and markerAt the index of the item's
 // two-character marker, with only blanks before it. They return the item's

@@ -24,7 +24,6 @@ using wiki::kCodeOpenTag;
 using wiki::kEmoticonCount;
 using wiki::kListCapacity;
 using wiki::kSessionMarker;
-using wiki::ListItem;
 using wiki::ListKind;
 using wiki::ListStack;
 using wiki::NoList;
@@ -43,6 +42,11 @@ void PopList(ListStack& lists);
 std::string CloseTopList(ListStack& lists);
 std::string ListIndent(int count);
 int ListLevel(std::string_view line);
+
+struct ListItem {
+  std::string text;
+  int level = 0;
+};
 ListItem RenderBulletItem(std::string line, ListStack& lists);
 ListItem RenderNumberedItem(std::string line, std::string_view marker, ListStack& lists);
 
