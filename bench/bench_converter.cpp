@@ -62,15 +62,19 @@ void ScanLine(benchmark::State& state, Construct construct) {
   pellora::wiki::ConverterState converterState;
   const std::string line =
       pellora::bench::ConstructInput(construct, Form::Flat, static_cast<std::size_t>(state.range(0)));
-  const pellora::wiki::BlockLine block = pellora::wiki::RenderBlock(line, converterState, settings);
+  pellora::wiki::BlockLine block;
+  pellora::wiki::RenderBlockInto(line, converterState, settings, block);
   for (auto _ : state) {
     if constexpr (Literal) {
       std::string out = pellora::model::LiteralScanInline(block, false, settings);
       benchmark::DoNotOptimize(out.data());
     } else {
-      std::string out;
-      pellora::wiki::ScanInline(block, false, settings, out);
-      benchmark::DoNotOptimize(out.data());
+      std::string html;
+      {
+        pellora::wiki::HtmlWriter out(html);
+        pellora::wiki::ScanInline(block, false, settings, out);
+      }
+      benchmark::DoNotOptimize(html.data());
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));

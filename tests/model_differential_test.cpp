@@ -145,7 +145,10 @@ TEST(ModelDifferential, RandomLinesMatchInAndOutOfCodeBlocks) {
     if (code && gen.Below(2) == 0 && line.text.size() >= 18) line.tagAt = gen.Below(line.text.size() - 17);
     const std::string expected = LiteralScanInline(line, code, settings);
     std::string actual;
-    pellora::wiki::ScanInline(line, code, settings, actual);
+    {
+      pellora::wiki::HtmlWriter out(actual);
+      pellora::wiki::ScanInline(line, code, settings, out);
+    }
     if (actual != expected) {
       ADD_FAILURE() << "round " << round << "\nline:     " << testing::PrintToString(line.text)
                     << "\nexpected: " << testing::PrintToString(expected)

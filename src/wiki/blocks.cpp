@@ -114,12 +114,6 @@ std::string RenderRule(std::string text) {
   return QuickReplaceAll(QuickReplaceFirst(text, "----", "<HR>"), "-", "");
 }
 
-BlockLine RenderBlock(std::string_view line, ConverterState& state, const PageSettings& settings) {
-  BlockLine result;
-  RenderBlockInto(line, state, settings, result);
-  return result;
-}
-
 void RenderBlockInto(std::string_view line, ConverterState& state, const PageSettings& settings,
                      BlockLine& result) {
   ListStack& lists = state.Lists;

@@ -18,93 +18,167 @@
 // only the few characters that end a marker, a link prefix or (with
 // emoticons on) an emoticon are looked at one by one; of the markers that are
 // one character twice, only the second of a pair is.
+#include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/text.h"
 #include "wiki/find_any.h"
+#include "wiki/html_writer.h"
 #include "wiki/stages.h"
 
 namespace pellora::wiki {
 
 namespace {
 
-enum Toggle { Bold, Italic, Underline, Strike, Superscript, Subscript, ToggleCount };
+enum Toggle {
+  Bold,
+  Italic,
+  Underline,
+  Strike,
+  Superscript,
+  Subscript,
+  ToggleCount
+};
 
 struct ToggleTags {
   std::string_view open, close;
 };
 
 constexpr ToggleTags kToggleTags[ToggleCount] = {
-    {"<b>", "</b>"},         {"<i>", "</i>"},     {"<u>", "</u>"},
+    {"<b>", "</b>"},           {"<i>", "</i>"},     {"<u>", "</u>"},
     {"<strike>", "</strike>"}, {"<sup>", "</sup>"}, {"<sub>", "</sub>"},
 };
 
 struct LinkPrefix {
-  std::string_view text;  // upper case
+  std::string_view text; // upper case
   bool bracketed;
 };
 
 // Tried in this order; the bracketed forms first, so that their scheme is
 // not taken for a bare link.
 constexpr LinkPrefix kLinkPrefixes[] = {
-    {"[HTTP://", true}, {"[NEWS://", true}, {"[FTP://", true}, {"[MAILTO:", true},
-    {"[/", true},       {"HTTP://", false}, {"NEWS://", false}, {"FTP://", false},
-    {"MAILTO:", false},
+    {"[HTTP://", true}, {"[NEWS://", true}, {"[FTP://", true},
+    {"[MAILTO:", true}, {"[/", true},       {"HTTP://", false},
+    {"NEWS://", false}, {"FTP://", false},  {"MAILTO:", false},
 };
 
 // The characters that can complete something: the last character of every
-// marker, of every link prefix and of the escaped code tags. With emoticons
-// on also "(", which with ":", ";" and "/" can follow the space that begins
-// an emoticon, and, while such a pair is in the buffer, the space that ends
-// one.
+// marker, of every link prefix and of the escaped code tags. Of the markers
+// that are one character twice ("**", "//" aside, which "/" covers anyway),
+// only the second of a pair can. With emoticons on also "(", which with ":",
+// ";" and "/" can follow the space that begins an emoticon, and, while such a
+// pair is in the buffer, the space that ends one.
 enum class Watch { Markers, Pairs, Spaces };
 
-std::size_t NextTrigger(std::string_view text, std::size_t from, Watch watch) {
-  const char* data = text.data();
-  const std::size_t n = text.size();
-  switch (watch) {
-    case Watch::Markers: return FindAnyOf<';', '*', '/', ':', '_', '^', 'v', '-'>(data, from, n);
-    case Watch::Pairs: return FindAnyOf<';', '*', '/', ':', '_', '^', 'v', '-', '('>(data, from, n);
-    case Watch::Spaces: break;
+#if defined(__SSE2__)
+inline __m128i Equal(__m128i chunk, char c) {
+  return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c));
+}
+#endif
+
+template <Watch W>
+std::size_t FindTrigger(const char *data, std::size_t from, std::size_t n) {
+  std::size_t i = from;
+  // The first character has no character before it in this search.
+  if (i < n && i == 0) {
+    const char c = data[0];
+    if (c == ';' || c == '/' || c == ':' || (W != Watch::Markers && c == '(') ||
+        (W == Watch::Spaces && c == ' ')) {
+      return 0;
+    }
+    ++i;
   }
-  return FindAnyOf<';', '*', '/', ':', '_', '^', 'v', '-', '(', ' '>(data, from, n);
+#if defined(__SSE2__)
+  while (i + 16 <= n) {
+    const __m128i chunk =
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+    const __m128i before =
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i - 1));
+    __m128i hits = _mm_or_si128(
+        _mm_or_si128(Equal(chunk, ';'), Equal(chunk, '/')), Equal(chunk, ':'));
+    if (W != Watch::Markers)
+      hits = _mm_or_si128(hits, Equal(chunk, '('));
+    if (W == Watch::Spaces)
+      hits = _mm_or_si128(hits, Equal(chunk, ' '));
+    const __m128i doubles = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(Equal(chunk, '*'), Equal(chunk, '_')),
+                     _mm_or_si128(Equal(chunk, '^'), Equal(chunk, 'v'))),
+        Equal(chunk, '-'));
+    hits = _mm_or_si128(hits,
+                        _mm_and_si128(doubles, _mm_cmpeq_epi8(chunk, before)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    i += 16;
+  }
+#endif
+  for (; i < n; ++i) {
+    const char c = data[i];
+    if (c == ';' || c == '/' || c == ':' || (W != Watch::Markers && c == '(') ||
+        (W == Watch::Spaces && c == ' ')) {
+      return i;
+    }
+    if ((c == '*' || c == '_' || c == '^' || c == 'v' || c == '-') &&
+        data[i - 1] == c)
+      return i;
+  }
+  return n;
 }
 
-// The characters that complete something only right after themselves.
-constexpr bool OnlyDoubles(char c) {
-  return c == '*' || c == '_' || c == '^' || c == 'v' || c == '-';
+std::size_t NextTrigger(const char *data, std::size_t from, std::size_t n,
+                        Watch watch) {
+  switch (watch) {
+  case Watch::Markers:
+    return FindTrigger<Watch::Markers>(data, from, n);
+  case Watch::Pairs:
+    return FindTrigger<Watch::Pairs>(data, from, n);
+  case Watch::Spaces:
+    break;
+  }
+  return FindTrigger<Watch::Spaces>(data, from, n);
 }
 
 constexpr std::string_view kCodeOpenEscaped = "&lt;code&gt;";
 constexpr std::string_view kCodeCloseEscaped = "&lt;/code&gt;";
 
-bool EndsWith(const std::string& out, std::size_t from, std::string_view suffix) {
-  return out.size() - from >= suffix.size() &&
-         out.compare(out.size() - suffix.size(), suffix.size(), suffix) == 0;
+bool EndsWith(const HtmlWriter &out, std::size_t from,
+              std::string_view suffix) {
+  return out.Size() - from >= suffix.size() &&
+         std::memcmp(out.Data() + out.Size() - suffix.size(), suffix.data(),
+                     suffix.size()) == 0;
 }
 
 // The prefix that the line's characters from..i (inclusive) end with, in any
 // letter case, or null.
-const LinkPrefix* CompletedPrefix(std::string_view line, std::size_t from, std::size_t i) {
+const LinkPrefix *CompletedPrefix(std::string_view line, std::size_t from,
+                                  std::size_t i) {
   const std::size_t gathered = i - from + 1;
   // Every prefix ends in "//", "[/" or "O:": nothing else needs the full test.
-  if (gathered < 2) return nullptr;
+  if (gathered < 2)
+    return nullptr;
   const char before = text::UpperAscii(line[i - 1]);
-  if (line[i] == '/' ? (before != '/' && before != '[') : before != 'O') return nullptr;
-  for (const LinkPrefix& prefix : kLinkPrefixes) {
+  if (line[i] == '/' ? (before != '/' && before != '[') : before != 'O')
+    return nullptr;
+  for (const LinkPrefix &prefix : kLinkPrefixes) {
     const std::size_t n = prefix.text.size();
-    if (gathered < n) continue;
+    if (gathered < n)
+      continue;
     const std::size_t start = i + 1 - n;
     bool match = true;
     for (std::size_t k = 0; k < n && match; ++k) {
       match = text::UpperAscii(line[start + k]) == prefix.text[k];
     }
-    if (match) return &prefix;
+    if (match)
+      return &prefix;
   }
   return nullptr;
 }
 
-void ScanCodeLine(const BlockLine& line, std::string& out) {
+void ScanCodeLine(const BlockLine &line, HtmlWriter &out) {
   // The first 18 characters stay as they are (a line that opens a block
   // begins with the 18-character opening tag), except on fence lines; the
   // opening tag written for this line is never mapped.
@@ -115,39 +189,43 @@ void ScanCodeLine(const BlockLine& line, std::string& out) {
   auto mapFrom = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to;) {
       // The characters a code block writes as entities.
-      const std::size_t run = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), i, to);
-      out.append(text.data() + i, run - i);
-      if (run == to) break;
+      const std::size_t run =
+          FindAnyOf<'\xA3', '\x80', '"'>(text.data(), i, to);
+      out.Append(text.data() + i, run - i);
+      if (run == to)
+        break;
       out += MapCodeCharacter(text[run]);
       i = run + 1;
     }
   };
   const std::size_t mappedFrom = line.fenceLine ? 0 : (n < 18 ? n : 18);
   // A long line of entities would otherwise grow the output many times over.
-  if (n > 4096 && out.capacity() - out.size() < 7 * n) {
+  if (n > 4096) {
     std::size_t entities = 0;
-    for (std::size_t at = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), 0, n); at < n;
-         at = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), at + 1, n)) {
+    for (std::size_t at = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), 0, n);
+         at < n; at = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), at + 1, n)) {
       ++entities;
     }
-    out.reserve(out.size() + n + 6 * entities);
+    out.Reserve(n + 6 * entities);
   }
-  out.append(text.data(), mappedFrom);
-  if (tagAt != std::string::npos && tagAt + kCodeOpenTag.size() > mappedFrom && tagAt < n) {
+  out.Append(text.data(), mappedFrom);
+  if (tagAt != std::string::npos && tagAt + kCodeOpenTag.size() > mappedFrom &&
+      tagAt < n) {
     const std::size_t tagFrom = tagAt > mappedFrom ? tagAt : mappedFrom;
-    const std::size_t tagTo = tagAt + kCodeOpenTag.size() < n ? tagAt + kCodeOpenTag.size() : n;
+    const std::size_t tagTo =
+        tagAt + kCodeOpenTag.size() < n ? tagAt + kCodeOpenTag.size() : n;
     mapFrom(mappedFrom, tagFrom);
-    out.append(text.data() + tagFrom, tagTo - tagFrom);
+    out.Append(text.data() + tagFrom, tagTo - tagFrom);
     mapFrom(tagTo, n);
   } else {
     mapFrom(mappedFrom, n);
   }
 }
 
-}  // namespace
+} // namespace
 
-void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& settings,
-                std::string& out) {
+void ScanInline(const BlockLine &line, bool codeBlockOpen,
+                const PageSettings &settings, HtmlWriter &out) {
   if (codeBlockOpen) {
     ScanCodeLine(line, out);
     return;
@@ -155,8 +233,8 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
   const std::string_view text = line.text;
   const std::size_t n = text.size();
   bool on[ToggleCount] = {};
-  std::size_t bufferAt = out.size();  // where the buffer begins in out
-  std::size_t lineFrom = 0;           // the line index of the buffer's first character
+  std::size_t bufferAt = out.Size(); // where the buffer begins in out
+  std::size_t lineFrom = 0; // the line index of the buffer's first character
   // Every emoticon's detection text begins with a space and one of ":;(/".
   // Without such a pair in the buffer no space can complete an emoticon, so
   // spaces are only looked at after one; pairAt is the line index of the
@@ -166,18 +244,17 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
   for (std::size_t i = 0; i < n; ++i) {
     // Copy the run of characters that complete nothing, up to the next one
     // that might; the buffer only grows meanwhile.
-    const bool pairInBuffer = pairAt != std::string_view::npos && pairAt >= lineFrom + 1;
-    const Watch watch = !settings.Emoticons ? Watch::Markers : (pairInBuffer ? Watch::Spaces : Watch::Pairs);
-    std::size_t run = NextTrigger(text, i, watch);
-    // A marker character that only completes a doubled marker, after a
-    // different character of this run, completes nothing: the run goes on.
-    while (run > i && run < n && OnlyDoubles(text[run]) && text[run - 1] != text[run]) {
-      run = NextTrigger(text, run + 1, watch);
-    }
+    const bool pairInBuffer =
+        pairAt != std::string_view::npos && pairAt >= lineFrom + 1;
+    const Watch watch = !settings.Emoticons
+                            ? Watch::Markers
+                            : (pairInBuffer ? Watch::Spaces : Watch::Pairs);
+    const std::size_t run = NextTrigger(text.data(), i, n, watch);
     if (run > i) {
-      out.append(text.data() + i, run - i);
+      out.Append(text.data() + i, run - i);
       i = run;
-      if (i >= n) break;
+      if (i >= n)
+        break;
     }
     const char ch = text[i];
     out += ch;
@@ -188,9 +265,10 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
     }
 
     // Every toggle marker is one character twice: compare with the one before.
-    const bool doubled = out.size() - bufferAt >= 2 && out[out.size() - 2] == ch;
+    const bool doubled =
+        out.Size() - bufferAt >= 2 && out[out.Size() - 2] == ch;
     auto toggle = [&](Toggle which) {
-      out.resize(out.size() - 2);
+      out.Truncate(out.Size() - 2);
       out += on[which] ? kToggleTags[which].close : kToggleTags[which].open;
       on[which] = !on[which];
       markupFound = true;
@@ -199,21 +277,23 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
     if (ch == ';') {
       // Escaped inline code tags; the buffer keeps growing.
       if (EndsWith(out, bufferAt, kCodeOpenEscaped)) {
-        out.resize(out.size() - kCodeOpenEscaped.size());
+        out.Truncate(out.Size() - kCodeOpenEscaped.size());
         out += "<code>";
       } else if (EndsWith(out, bufferAt, kCodeCloseEscaped)) {
-        out.resize(out.size() - kCodeCloseEscaped.size());
+        out.Truncate(out.Size() - kCodeCloseEscaped.size());
         out += "</code>";
       }
     } else if (doubled && ch == '*') {
       toggle(Bold);
-    } else if (const LinkPrefix* prefix =
-                   (ch == '/' || ch == ':') ? CompletedPrefix(text, lineFrom, i) : nullptr) {
+    } else if (const LinkPrefix *prefix =
+                   (ch == '/' || ch == ':') ? CompletedPrefix(text, lineFrom, i)
+                                            : nullptr) {
       const std::size_t length = prefix->text.size();
       const std::size_t start = i + 1 - length;
-      out.resize(out.size() - length);
-      i = prefix->bracketed ? AppendBracketLink(out, text, start, length, settings)
-                            : AppendBareLink(out, text, start, length, settings);
+      out.Truncate(out.Size() - length);
+      i = prefix->bracketed
+              ? AppendBracketLink(out, text, start, length, settings)
+              : AppendBareLink(out, text, start, length, settings);
       markupFound = true;
     } else if (doubled && ch == '/') {
       toggle(Italic);
@@ -223,14 +303,15 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
       toggle(Superscript);
     } else if (doubled && ch == 'v') {
       toggle(Subscript);
-    } else if (ch == ' ' && settings.Emoticons && pairAt != std::string_view::npos &&
-               pairAt >= lineFrom + 1) {
+    } else if (ch == ' ' && settings.Emoticons &&
+               pairAt != std::string_view::npos && pairAt >= lineFrom + 1) {
       // An emoticon is at most five characters; replace within its reach.
-      const std::size_t from = out.size() - bufferAt > 10 ? out.size() - 10 : bufferAt;
-      const std::string_view tail(out.data() + from, out.size() - from);
+      const std::size_t from =
+          out.Size() - bufferAt > 10 ? out.Size() - 10 : bufferAt;
+      const std::string_view tail(out.Data() + from, out.Size() - from);
       if (const int code = DetectEmoticon(tail, settings)) {
         std::string replaced = ReplaceEmoticon(tail, code, settings);
-        out.resize(from);
+        out.Truncate(from);
         out += replaced;
         markupFound = true;
       }
@@ -239,14 +320,15 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
     }
 
     if (markupFound || i + 1 >= n) {
-      bufferAt = out.size();
+      bufferAt = out.Size();
       lineFrom = i + 1;
     }
   }
 
   for (int t = 0; t < ToggleCount; ++t) {
-    if (on[t]) out += kToggleTags[t].close;
+    if (on[t])
+      out += kToggleTags[t].close;
   }
 }
 
-}  // namespace pellora::wiki
+} // namespace pellora::wiki

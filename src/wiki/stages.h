@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "pellora/pellora.h"
+#include "wiki/html_writer.h"
 
 namespace pellora::wiki {
 
@@ -116,8 +117,8 @@ struct BlockLine {
   std::string scratch;  // working memory of the block stage, reused from line to line
 };
 
-BlockLine RenderBlock(std::string_view line, ConverterState& state, const PageSettings& settings);
-// The same into result, whose memory is reused from line to line.
+// Renders the block stage of a line into result, whose memory is reused from
+// line to line.
 void RenderBlockInto(std::string_view line, ConverterState& state, const PageSettings& settings,
                      BlockLine& result);
 
@@ -125,30 +126,18 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
 
 // Scans one line after the block stage and appends its HTML to out.
 void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& settings,
-                std::string& out);
+                HtmlWriter& out);
 
 // ***  Links  ***
 
 inline constexpr std::string_view kSessionMarker = "&SessionID=";
 
-// A rendered link: its HTML and the 0-based index of the last character of
-// the line that it consumed.
-struct RenderedLink {
-  std::string html;
-  std::size_t last = 0;
-};
-
-// start is the 0-based index of the prefix in line, prefixLength its length.
-RenderedLink RenderBareLink(std::string_view line, std::size_t start, std::size_t prefixLength,
-                            const PageSettings& settings);
-RenderedLink RenderBracketLink(std::string_view line, std::size_t start,
-                               std::size_t prefixLength, const PageSettings& settings);
-
-// The same links written straight into out; they return the index of the
-// last character consumed.
-std::size_t AppendBareLink(std::string& out, std::string_view line, std::size_t start,
+// Links written into out; start is the 0-based index of the prefix in line,
+// prefixLength its length. They return the index of the last character of
+// the line that the link consumed.
+std::size_t AppendBareLink(HtmlWriter& out, std::string_view line, std::size_t start,
                            std::size_t prefixLength, const PageSettings& settings);
-std::size_t AppendBracketLink(std::string& out, std::string_view line, std::size_t start,
+std::size_t AppendBracketLink(HtmlWriter& out, std::string_view line, std::size_t start,
                               std::size_t prefixLength, const PageSettings& settings);
 
 // Whether a link target, without its scheme, points at the own server: it
@@ -156,13 +145,15 @@ std::size_t AppendBracketLink(std::string& out, std::string_view line, std::size
 // "/:?#", and its host part holds no "@".
 bool PointsAtOwnServer(std::string_view rest, std::string_view serverName);
 
+// The link text with the icon of the target's file type before or after it,
+// as AttachmentIcons selects.
 std::string AddAttachmentIcon(std::string linkText, std::string_view target,
                               const PageSettings& settings);
 
 // Writes text with each double quote as "&quot;".
-void AppendQuoteEscaped(std::string& out, std::string_view text);
+void AppendQuoteEscaped(HtmlWriter& out, std::string_view text);
 // Writes text with "&", double quote, "<" and ">" as entities.
-void AppendHtmlEscaped(std::string& out, std::string_view text);
+void AppendHtmlEscaped(HtmlWriter& out, std::string_view text);
 
 // ***  Emoticons  ***
 

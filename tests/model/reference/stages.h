@@ -29,7 +29,13 @@ using wiki::ListStack;
 using wiki::NoList;
 using wiki::NumberedList;
 using wiki::PageSettings;
-using wiki::RenderedLink;
+
+// A rendered link: its HTML and the 0-based index of the last character of
+// the line that it consumed.
+struct RenderedLink {
+  std::string html;
+  std::size_t last = 0;
+};
 
 PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellClass,
                               bool underlineLinks);

@@ -1,0 +1,103 @@
+// Pellora: the converter's output, written through a plain pointer.
+//
+// The converter appends a great many short pieces (a word, a tag, one
+// character); through std::string each costs a call. The writer keeps the
+// string sized a little ahead of what is written and copies into it
+// directly, so a piece costs a bounds check and a copy. The string is sized
+// in steps that fit in the cache, so the zeros that sizing writes are
+// overwritten while still there; its memory is reserved once for the whole
+// page when the caller knows the size.
+#ifndef PELLORA_WIKI_HTML_WRITER_H
+#define PELLORA_WIKI_HTML_WRITER_H
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace pellora::wiki {
+
+class HtmlWriter {
+public:
+  // Writes after what storage already holds.
+  explicit HtmlWriter(std::string &storage) : storage_(storage) {
+    const std::size_t length = storage_.size();
+    Reset(length);
+  }
+  HtmlWriter(const HtmlWriter &) = delete;
+  HtmlWriter &operator=(const HtmlWriter &) = delete;
+  // Leaves the storage holding exactly what was written.
+  ~HtmlWriter() { Finish(); }
+
+  void Finish() {
+    storage_.resize(Size());
+    Reset(storage_.size());
+  }
+
+  std::size_t Size() const { return static_cast<std::size_t>(at_ - begin_); }
+  const char *Data() const { return begin_; }
+  char operator[](std::size_t i) const { return begin_[i]; }
+  char Back() const { return at_[-1]; }
+  std::string_view View(std::size_t from) const {
+    return {begin_ + from, Size() - from};
+  }
+
+  // Drops what was written from size on.
+  void Truncate(std::size_t size) { at_ = begin_ + size; }
+
+  // Makes room for n more characters without moving them again.
+  void Reserve(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n)
+      Grow(n);
+  }
+
+  void Put(char c) {
+    Reserve(1);
+    *at_++ = c;
+  }
+  void Append(const char *data, std::size_t n) {
+    Reserve(n);
+    std::memcpy(at_, data, n);
+    at_ += n;
+  }
+  void Append(std::string_view text) { Append(text.data(), text.size()); }
+  HtmlWriter &operator+=(std::string_view text) {
+    Append(text);
+    return *this;
+  }
+  HtmlWriter &operator+=(char c) {
+    Put(c);
+    return *this;
+  }
+
+private:
+  static constexpr std::size_t kStep = 64 * 1024;
+
+  void Reset(std::size_t length) {
+    begin_ = storage_.data();
+    at_ = begin_ + length;
+    end_ = begin_ + storage_.size();
+  }
+
+  void Grow(std::size_t n) {
+    const std::size_t length = Size();
+    std::size_t size = storage_.size() + kStep;
+    if (size < length + n)
+      size = length + n;
+    if (size > storage_.capacity()) {
+      const std::size_t doubled = 2 * storage_.capacity();
+      storage_.reserve(size > doubled ? size : doubled);
+    }
+    storage_.resize(size);
+    Reset(length);
+  }
+
+  std::string &storage_;
+  char *begin_ = nullptr;
+  char *at_ = nullptr;
+  char *end_ = nullptr;
+};
+
+} // namespace pellora::wiki
+
+#endif // PELLORA_WIKI_HTML_WRITER_H
