@@ -5,6 +5,7 @@
 // or code-fence handler; then closes the lists and the table that the line
 // ends. The inline scanner runs over the result.
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "text/text.h"
@@ -87,19 +88,48 @@ std::string RenderHeadings(std::string text, bool codeBlockOpen) {
 
 namespace {
 
+// The first opening marker of `equals` equals signs in text (that many "="
+// and a space), or npos. Such a marker is the end of a run of "=" that a
+// space follows and that is at least as long: the first such run holds it.
+std::size_t FindOpening(std::string_view text, std::size_t equals) {
+  const std::size_t n = text.size();
+  for (std::size_t at = FindAnyOf<'='>(text.data(), 0, n); at < n;) {
+    std::size_t end = at;
+    while (end < n && text[end] == '=') ++end;
+    if (end < n && text[end] == ' ' && end - at >= equals) return end - equals;
+    at = FindAnyOf<'='>(text.data(), end, n);
+  }
+  return std::string::npos;
+}
+
+// The first closing marker (a space and `equals` equals signs), or npos:
+// the first run of "=" at least that long that follows a space.
+std::size_t FindClosing(std::string_view text, std::size_t equals) {
+  const std::size_t n = text.size();
+  for (std::size_t at = FindAnyOf<'='>(text.data(), 0, n); at < n;) {
+    std::size_t end = at;
+    while (end < n && text[end] == '=') ++end;
+    if (at > 0 && text[at - 1] == ' ' && end - at >= equals) return at - 1;
+    at = FindAnyOf<'='>(text.data(), end, n);
+  }
+  return std::string::npos;
+}
+
 // RenderHeadings in place, with scratch as the memory for the trial text.
 void ApplyHeadings(std::string& text, std::string& scratch) {
   if (HoldsZero(text)) {
     text = RenderHeadings(std::move(text), false);
     return;
   }
-  for (const HeadingLevel& h : kHeadings) {
-    const std::size_t open = text.find(h.open);
+  for (std::size_t level = 0; level < std::size(kHeadings); ++level) {
+    const HeadingLevel& h = kHeadings[level];
+    const std::size_t equals = std::size(kHeadings) - level;
+    const std::size_t open = FindOpening(text, equals);
     if (open == std::string::npos) continue;
     scratch.assign(text, 0, open);
     scratch += h.openTag;
     scratch.append(text, open + h.open.size(), std::string::npos);
-    const std::size_t close = scratch.find(h.close);
+    const std::size_t close = FindClosing(scratch, equals);
     if (close == std::string::npos) continue;
     text.assign(scratch, 0, close);
     text += h.closeTag;

@@ -17,15 +17,12 @@
 
 namespace pellora::wiki {
 
-PageSettings MakePageSettings(const WikiConfig &config,
-                              std::string_view cellClass, bool underlineLinks) {
+PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellClass,
+                              bool underlineLinks) {
   PageSettings settings;
-  settings.ServerName =
-      text::ReadFixedField(config.ServerName, sizeof config.ServerName);
-  settings.IconPath =
-      text::ReadFixedField(config.IconPath, sizeof config.IconPath);
-  settings.SessionId =
-      text::ReadFixedField(config.SessionId, sizeof config.SessionId);
+  settings.ServerName = text::ReadFixedField(config.ServerName, sizeof config.ServerName);
+  settings.IconPath = text::ReadFixedField(config.IconPath, sizeof config.IconPath);
+  settings.SessionId = text::ReadFixedField(config.SessionId, sizeof config.SessionId);
   settings.SessionIdInLinks = config.SessionIdInLinks;
   settings.AttachmentIcons = config.AttachmentIcons;
   settings.Emoticons = config.Emoticons == 1;
@@ -45,64 +42,61 @@ PageSettings MakePageSettings(const WikiConfig &config,
     std::string rowStart = "<tr><td Class=\"";
     rowStart += cellClass;
     rowStart += "\">";
-    AppendReplaced(settings.TableRowStart, rowStart, "||",
-                   settings.TableSeparator, true);
+    AppendReplaced(settings.TableRowStart, rowStart, "||", settings.TableSeparator, true);
   }
   return settings;
 }
 
 namespace {
 
-void RenderLine(std::string_view line, ConverterState &state,
-                const PageSettings &settings, BlockLine &block,
-                HtmlWriter &out) {
+void RenderLine(std::string_view line, ConverterState& state, const PageSettings& settings,
+                BlockLine& block, HtmlWriter& out) {
   RenderBlockInto(line, state, settings, block);
   ScanInline(block, state.CodeBlockOpen, settings, out);
 }
 
-} // namespace
+}  // namespace
 
-std::string ConvertPage(std::string_view page, const WikiConfig &config,
-                        std::string_view cellClass, bool underlineLinks) {
-  page = page.substr(0, page.find('\0'));
-  if (page.empty())
-    return std::string(kEmptyPageHtml);
-  cellClass = cellClass.substr(0, cellClass.find('\0'));
+namespace {
 
-  const PageSettings settings =
-      MakePageSettings(config, cellClass, underlineLinks);
+void ConvertLines(std::string_view page, const PageSettings& settings, HtmlWriter& out) {
   ConverterState state;
   BlockLine block;
+  const char* const data = page.data();
+  const std::size_t size = page.size();
+  std::size_t from = 0;
+  for (std::size_t at = FindAnyOf<'\r', '\n'>(data, from, size); at < size;
+       at = FindAnyOf<'\r', '\n'>(data, from, size)) {
+    const char c = data[at];
+    RenderLine(page.substr(from, at - from), state, settings, block, out);  // without its break
+    if (c == '\r' && at + 1 < size && data[at + 1] == '\n') ++at;
+    from = at + 1;
+  }
+  if (from < size) RenderLine(page.substr(from), state, settings, block, out);
+
+  while (OpenListCount(state.Lists) > 0) {
+    out += "\r\n";
+    out += CloseTopList(state.Lists);
+  }
+  if (state.TableOpen) out += "</table>";
+  if (state.CodeBlockOpen) out += "</pre>";
+}
+
+}  // namespace
+
+std::string ConvertPage(std::string_view page, const WikiConfig& config,
+                        std::string_view cellClass, bool underlineLinks) {
+  page = page.substr(0, page.find('\0'));
+  if (page.empty()) return std::string(kEmptyPageHtml);
+  cellClass = cellClass.substr(0, cellClass.find('\0'));
+
+  const PageSettings settings = MakePageSettings(config, cellClass, underlineLinks);
   std::string html;
   html.reserve(page.size() + page.size() / 2 + 64);
-  {
-    HtmlWriter out(html);
-
-    const char *const data = page.data();
-    const std::size_t size = page.size();
-    std::size_t from = 0;
-    for (std::size_t at = FindAnyOf<'\r', '\n'>(data, from, size); at < size;
-         at = FindAnyOf<'\r', '\n'>(data, from, size)) {
-      const char c = data[at];
-      RenderLine(page.substr(from, at - from), state, settings, block,
-                 out); // without its line break
-      if (c == '\r' && at + 1 < size && data[at + 1] == '\n')
-        ++at;
-      from = at + 1;
-    }
-    if (from < size)
-      RenderLine(page.substr(from), state, settings, block, out);
-
-    while (OpenListCount(state.Lists) > 0) {
-      out += "\r\n";
-      out += CloseTopList(state.Lists);
-    }
-    if (state.TableOpen)
-      out += "</table>";
-    if (state.CodeBlockOpen)
-      out += "</pre>";
-  }
+  HtmlWriter out(html);
+  ConvertLines(page, settings, out);
+  out.Finish();
   return html;
 }
 
-} // namespace pellora::wiki
+}  // namespace pellora::wiki

@@ -34,13 +34,21 @@ template <char... Cs>
 inline std::size_t FindAnyOf(const char* text, std::size_t from, std::size_t size) {
   std::size_t i = from;
 #if defined(__SSE2__)
-  while (i + 16 <= size) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+  const auto hitsAt = [text](std::size_t at) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
     __m128i hits = _mm_setzero_si128();
     ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(Cs)))), ...);
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  };
+  while (i + 16 <= size) {
+    const unsigned mask = hitsAt(i);
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
     i += 16;
+  }
+  // The rest as the last sixteen characters, without those already seen.
+  if (i < size && size >= 16) {
+    const unsigned mask = hitsAt(size - 16) >> (i - (size - 16));
+    return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : size;
   }
 #endif
   // The rest, fewer than sixteen characters on x86-64, through a table.

@@ -18,59 +18,59 @@
 namespace pellora::wiki {
 
 class HtmlWriter {
-public:
+ public:
   // Writes after what storage already holds.
-  explicit HtmlWriter(std::string &storage) : storage_(storage) {
+  explicit HtmlWriter(std::string& storage) : storage_(storage) {
     const std::size_t length = storage_.size();
     Reset(length);
   }
-  HtmlWriter(const HtmlWriter &) = delete;
-  HtmlWriter &operator=(const HtmlWriter &) = delete;
-  // Leaves the storage holding exactly what was written.
-  ~HtmlWriter() { Finish(); }
+  HtmlWriter(const HtmlWriter&) = delete;
+  HtmlWriter& operator=(const HtmlWriter&) = delete;
+  ~HtmlWriter() {
+    if (!finished_) Finish();
+  }
 
+  // Leaves the storage holding exactly what was written; nothing is written
+  // after this.
   void Finish() {
     storage_.resize(Size());
-    Reset(storage_.size());
+    finished_ = true;
   }
 
   std::size_t Size() const { return static_cast<std::size_t>(at_ - begin_); }
-  const char *Data() const { return begin_; }
+  const char* Data() const { return begin_; }
   char operator[](std::size_t i) const { return begin_[i]; }
   char Back() const { return at_[-1]; }
-  std::string_view View(std::size_t from) const {
-    return {begin_ + from, Size() - from};
-  }
+  std::string_view View(std::size_t from) const { return {begin_ + from, Size() - from}; }
 
   // Drops what was written from size on.
   void Truncate(std::size_t size) { at_ = begin_ + size; }
 
   // Makes room for n more characters without moving them again.
   void Reserve(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - at_) < n)
-      Grow(n);
+    if (static_cast<std::size_t>(end_ - at_) < n) Grow(n);
   }
 
   void Put(char c) {
     Reserve(1);
     *at_++ = c;
   }
-  void Append(const char *data, std::size_t n) {
+  void Append(const char* data, std::size_t n) {
     Reserve(n);
     std::memcpy(at_, data, n);
     at_ += n;
   }
   void Append(std::string_view text) { Append(text.data(), text.size()); }
-  HtmlWriter &operator+=(std::string_view text) {
+  HtmlWriter& operator+=(std::string_view text) {
     Append(text);
     return *this;
   }
-  HtmlWriter &operator+=(char c) {
+  HtmlWriter& operator+=(char c) {
     Put(c);
     return *this;
   }
 
-private:
+ private:
   static constexpr std::size_t kStep = 64 * 1024;
 
   void Reset(std::size_t length) {
@@ -82,8 +82,7 @@ private:
   void Grow(std::size_t n) {
     const std::size_t length = Size();
     std::size_t size = storage_.size() + kStep;
-    if (size < length + n)
-      size = length + n;
+    if (size < length + n) size = length + n;
     if (size > storage_.capacity()) {
       const std::size_t doubled = 2 * storage_.capacity();
       storage_.reserve(size > doubled ? size : doubled);
@@ -92,12 +91,13 @@ private:
     Reset(length);
   }
 
-  std::string &storage_;
-  char *begin_ = nullptr;
-  char *at_ = nullptr;
-  char *end_ = nullptr;
+  std::string& storage_;
+  char* begin_ = nullptr;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
+  bool finished_ = false;
 };
 
-} // namespace pellora::wiki
+}  // namespace pellora::wiki
 
-#endif // PELLORA_WIKI_HTML_WRITER_H
+#endif  // PELLORA_WIKI_HTML_WRITER_H

@@ -34,15 +34,7 @@ namespace pellora::wiki {
 
 namespace {
 
-enum Toggle {
-  Bold,
-  Italic,
-  Underline,
-  Strike,
-  Superscript,
-  Subscript,
-  ToggleCount
-};
+enum Toggle { Bold, Italic, Underline, Strike, Superscript, Subscript, ToggleCount };
 
 struct ToggleTags {
   std::string_view open, close;
@@ -54,16 +46,15 @@ constexpr ToggleTags kToggleTags[ToggleCount] = {
 };
 
 struct LinkPrefix {
-  std::string_view text; // upper case
+  std::string_view text;  // upper case
   bool bracketed;
 };
 
 // Tried in this order; the bracketed forms first, so that their scheme is
 // not taken for a bare link.
 constexpr LinkPrefix kLinkPrefixes[] = {
-    {"[HTTP://", true}, {"[NEWS://", true}, {"[FTP://", true},
-    {"[MAILTO:", true}, {"[/", true},       {"HTTP://", false},
-    {"NEWS://", false}, {"FTP://", false},  {"MAILTO:", false},
+    {"[HTTP://", true}, {"[NEWS://", true}, {"[FTP://", true}, {"[MAILTO:", true}, {"[/", true},
+    {"HTTP://", false}, {"NEWS://", false}, {"FTP://", false}, {"MAILTO:", false},
 };
 
 // The characters that can complete something: the last character of every
@@ -75,13 +66,11 @@ constexpr LinkPrefix kLinkPrefixes[] = {
 enum class Watch { Markers, Pairs, Spaces };
 
 #if defined(__SSE2__)
-inline __m128i Equal(__m128i chunk, char c) {
-  return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c));
-}
+inline __m128i Equal(__m128i chunk, char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); }
 #endif
 
 template <Watch W>
-std::size_t FindTrigger(const char *data, std::size_t from, std::size_t n) {
+std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n) {
   std::size_t i = from;
   // The first character has no character before it in this search.
   if (i < n && i == 0) {
@@ -93,27 +82,29 @@ std::size_t FindTrigger(const char *data, std::size_t from, std::size_t n) {
     ++i;
   }
 #if defined(__SSE2__)
+  const auto hitsAt = [data](std::size_t at) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
+    __m128i hits =
+        _mm_or_si128(_mm_or_si128(Equal(chunk, ';'), Equal(chunk, '/')), Equal(chunk, ':'));
+    if (W != Watch::Markers) hits = _mm_or_si128(hits, Equal(chunk, '('));
+    if (W == Watch::Spaces) hits = _mm_or_si128(hits, Equal(chunk, ' '));
+    const __m128i doubles =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(Equal(chunk, '*'), Equal(chunk, '_')),
+                                  _mm_or_si128(Equal(chunk, '^'), Equal(chunk, 'v'))),
+                     Equal(chunk, '-'));
+    hits = _mm_or_si128(hits, _mm_and_si128(doubles, _mm_cmpeq_epi8(chunk, before)));
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  };
   while (i + 16 <= n) {
-    const __m128i chunk =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-    const __m128i before =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i - 1));
-    __m128i hits = _mm_or_si128(
-        _mm_or_si128(Equal(chunk, ';'), Equal(chunk, '/')), Equal(chunk, ':'));
-    if (W != Watch::Markers)
-      hits = _mm_or_si128(hits, Equal(chunk, '('));
-    if (W == Watch::Spaces)
-      hits = _mm_or_si128(hits, Equal(chunk, ' '));
-    const __m128i doubles = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(Equal(chunk, '*'), Equal(chunk, '_')),
-                     _mm_or_si128(Equal(chunk, '^'), Equal(chunk, 'v'))),
-        Equal(chunk, '-'));
-    hits = _mm_or_si128(hits,
-                        _mm_and_si128(doubles, _mm_cmpeq_epi8(chunk, before)));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask != 0)
-      return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    const unsigned mask = hitsAt(i);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
     i += 16;
+  }
+  // The rest as the last sixteen characters, without those already seen.
+  if (i < n && n >= 17) {
+    const unsigned mask = hitsAt(n - 16) >> (i - (n - 16));
+    return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
   }
 #endif
   for (; i < n; ++i) {
@@ -122,22 +113,16 @@ std::size_t FindTrigger(const char *data, std::size_t from, std::size_t n) {
         (W == Watch::Spaces && c == ' ')) {
       return i;
     }
-    if ((c == '*' || c == '_' || c == '^' || c == 'v' || c == '-') &&
-        data[i - 1] == c)
-      return i;
+    if ((c == '*' || c == '_' || c == '^' || c == 'v' || c == '-') && data[i - 1] == c) return i;
   }
   return n;
 }
 
-std::size_t NextTrigger(const char *data, std::size_t from, std::size_t n,
-                        Watch watch) {
+std::size_t NextTrigger(const char* data, std::size_t from, std::size_t n, Watch watch) {
   switch (watch) {
-  case Watch::Markers:
-    return FindTrigger<Watch::Markers>(data, from, n);
-  case Watch::Pairs:
-    return FindTrigger<Watch::Pairs>(data, from, n);
-  case Watch::Spaces:
-    break;
+    case Watch::Markers: return FindTrigger<Watch::Markers>(data, from, n);
+    case Watch::Pairs: return FindTrigger<Watch::Pairs>(data, from, n);
+    case Watch::Spaces: break;
   }
   return FindTrigger<Watch::Spaces>(data, from, n);
 }
@@ -145,40 +130,33 @@ std::size_t NextTrigger(const char *data, std::size_t from, std::size_t n,
 constexpr std::string_view kCodeOpenEscaped = "&lt;code&gt;";
 constexpr std::string_view kCodeCloseEscaped = "&lt;/code&gt;";
 
-bool EndsWith(const HtmlWriter &out, std::size_t from,
-              std::string_view suffix) {
+bool EndsWith(const HtmlWriter& out, std::size_t from, std::string_view suffix) {
   return out.Size() - from >= suffix.size() &&
-         std::memcmp(out.Data() + out.Size() - suffix.size(), suffix.data(),
-                     suffix.size()) == 0;
+         std::memcmp(out.Data() + out.Size() - suffix.size(), suffix.data(), suffix.size()) == 0;
 }
 
 // The prefix that the line's characters from..i (inclusive) end with, in any
 // letter case, or null.
-const LinkPrefix *CompletedPrefix(std::string_view line, std::size_t from,
-                                  std::size_t i) {
+const LinkPrefix* CompletedPrefix(std::string_view line, std::size_t from, std::size_t i) {
   const std::size_t gathered = i - from + 1;
   // Every prefix ends in "//", "[/" or "O:": nothing else needs the full test.
-  if (gathered < 2)
-    return nullptr;
+  if (gathered < 2) return nullptr;
   const char before = text::UpperAscii(line[i - 1]);
-  if (line[i] == '/' ? (before != '/' && before != '[') : before != 'O')
-    return nullptr;
-  for (const LinkPrefix &prefix : kLinkPrefixes) {
+  if (line[i] == '/' ? (before != '/' && before != '[') : before != 'O') return nullptr;
+  for (const LinkPrefix& prefix : kLinkPrefixes) {
     const std::size_t n = prefix.text.size();
-    if (gathered < n)
-      continue;
+    if (gathered < n) continue;
     const std::size_t start = i + 1 - n;
     bool match = true;
     for (std::size_t k = 0; k < n && match; ++k) {
       match = text::UpperAscii(line[start + k]) == prefix.text[k];
     }
-    if (match)
-      return &prefix;
+    if (match) return &prefix;
   }
   return nullptr;
 }
 
-void ScanCodeLine(const BlockLine &line, HtmlWriter &out) {
+void ScanCodeLine(const BlockLine& line, HtmlWriter& out) {
   // The first 18 characters stay as they are (a line that opens a block
   // begins with the 18-character opening tag), except on fence lines; the
   // opening tag written for this line is never mapped.
@@ -189,11 +167,9 @@ void ScanCodeLine(const BlockLine &line, HtmlWriter &out) {
   auto mapFrom = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to;) {
       // The characters a code block writes as entities.
-      const std::size_t run =
-          FindAnyOf<'\xA3', '\x80', '"'>(text.data(), i, to);
+      const std::size_t run = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), i, to);
       out.Append(text.data() + i, run - i);
-      if (run == to)
-        break;
+      if (run == to) break;
       out += MapCodeCharacter(text[run]);
       i = run + 1;
     }
@@ -202,18 +178,16 @@ void ScanCodeLine(const BlockLine &line, HtmlWriter &out) {
   // A long line of entities would otherwise grow the output many times over.
   if (n > 4096) {
     std::size_t entities = 0;
-    for (std::size_t at = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), 0, n);
-         at < n; at = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), at + 1, n)) {
+    for (std::size_t at = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), 0, n); at < n;
+         at = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), at + 1, n)) {
       ++entities;
     }
     out.Reserve(n + 6 * entities);
   }
   out.Append(text.data(), mappedFrom);
-  if (tagAt != std::string::npos && tagAt + kCodeOpenTag.size() > mappedFrom &&
-      tagAt < n) {
+  if (tagAt != std::string::npos && tagAt + kCodeOpenTag.size() > mappedFrom && tagAt < n) {
     const std::size_t tagFrom = tagAt > mappedFrom ? tagAt : mappedFrom;
-    const std::size_t tagTo =
-        tagAt + kCodeOpenTag.size() < n ? tagAt + kCodeOpenTag.size() : n;
+    const std::size_t tagTo = tagAt + kCodeOpenTag.size() < n ? tagAt + kCodeOpenTag.size() : n;
     mapFrom(mappedFrom, tagFrom);
     out.Append(text.data() + tagFrom, tagTo - tagFrom);
     mapFrom(tagTo, n);
@@ -222,10 +196,10 @@ void ScanCodeLine(const BlockLine &line, HtmlWriter &out) {
   }
 }
 
-} // namespace
+}  // namespace
 
-void ScanInline(const BlockLine &line, bool codeBlockOpen,
-                const PageSettings &settings, HtmlWriter &out) {
+void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& settings,
+                HtmlWriter& out) {
   if (codeBlockOpen) {
     ScanCodeLine(line, out);
     return;
@@ -233,8 +207,8 @@ void ScanInline(const BlockLine &line, bool codeBlockOpen,
   const std::string_view text = line.text;
   const std::size_t n = text.size();
   bool on[ToggleCount] = {};
-  std::size_t bufferAt = out.Size(); // where the buffer begins in out
-  std::size_t lineFrom = 0; // the line index of the buffer's first character
+  std::size_t bufferAt = out.Size();  // where the buffer begins in out
+  std::size_t lineFrom = 0;           // the line index of the buffer's first character
   // Every emoticon's detection text begins with a space and one of ":;(/".
   // Without such a pair in the buffer no space can complete an emoticon, so
   // spaces are only looked at after one; pairAt is the line index of the
@@ -244,17 +218,14 @@ void ScanInline(const BlockLine &line, bool codeBlockOpen,
   for (std::size_t i = 0; i < n; ++i) {
     // Copy the run of characters that complete nothing, up to the next one
     // that might; the buffer only grows meanwhile.
-    const bool pairInBuffer =
-        pairAt != std::string_view::npos && pairAt >= lineFrom + 1;
-    const Watch watch = !settings.Emoticons
-                            ? Watch::Markers
-                            : (pairInBuffer ? Watch::Spaces : Watch::Pairs);
+    const bool pairInBuffer = pairAt != std::string_view::npos && pairAt >= lineFrom + 1;
+    const Watch watch =
+        !settings.Emoticons ? Watch::Markers : (pairInBuffer ? Watch::Spaces : Watch::Pairs);
     const std::size_t run = NextTrigger(text.data(), i, n, watch);
     if (run > i) {
       out.Append(text.data() + i, run - i);
       i = run;
-      if (i >= n)
-        break;
+      if (i >= n) break;
     }
     const char ch = text[i];
     out += ch;
@@ -265,8 +236,7 @@ void ScanInline(const BlockLine &line, bool codeBlockOpen,
     }
 
     // Every toggle marker is one character twice: compare with the one before.
-    const bool doubled =
-        out.Size() - bufferAt >= 2 && out[out.Size() - 2] == ch;
+    const bool doubled = out.Size() - bufferAt >= 2 && out[out.Size() - 2] == ch;
     auto toggle = [&](Toggle which) {
       out.Truncate(out.Size() - 2);
       out += on[which] ? kToggleTags[which].close : kToggleTags[which].open;
@@ -285,15 +255,13 @@ void ScanInline(const BlockLine &line, bool codeBlockOpen,
       }
     } else if (doubled && ch == '*') {
       toggle(Bold);
-    } else if (const LinkPrefix *prefix =
-                   (ch == '/' || ch == ':') ? CompletedPrefix(text, lineFrom, i)
-                                            : nullptr) {
+    } else if (const LinkPrefix* prefix =
+                   (ch == '/' || ch == ':') ? CompletedPrefix(text, lineFrom, i) : nullptr) {
       const std::size_t length = prefix->text.size();
       const std::size_t start = i + 1 - length;
       out.Truncate(out.Size() - length);
-      i = prefix->bracketed
-              ? AppendBracketLink(out, text, start, length, settings)
-              : AppendBareLink(out, text, start, length, settings);
+      i = prefix->bracketed ? AppendBracketLink(out, text, start, length, settings)
+                            : AppendBareLink(out, text, start, length, settings);
       markupFound = true;
     } else if (doubled && ch == '/') {
       toggle(Italic);
@@ -303,11 +271,10 @@ void ScanInline(const BlockLine &line, bool codeBlockOpen,
       toggle(Superscript);
     } else if (doubled && ch == 'v') {
       toggle(Subscript);
-    } else if (ch == ' ' && settings.Emoticons &&
-               pairAt != std::string_view::npos && pairAt >= lineFrom + 1) {
+    } else if (ch == ' ' && settings.Emoticons && pairAt != std::string_view::npos &&
+               pairAt >= lineFrom + 1) {
       // An emoticon is at most five characters; replace within its reach.
-      const std::size_t from =
-          out.Size() - bufferAt > 10 ? out.Size() - 10 : bufferAt;
+      const std::size_t from = out.Size() - bufferAt > 10 ? out.Size() - 10 : bufferAt;
       const std::string_view tail(out.Data() + from, out.Size() - from);
       if (const int code = DetectEmoticon(tail, settings)) {
         std::string replaced = ReplaceEmoticon(tail, code, settings);
@@ -326,9 +293,8 @@ void ScanInline(const BlockLine &line, bool codeBlockOpen,
   }
 
   for (int t = 0; t < ToggleCount; ++t) {
-    if (on[t])
-      out += kToggleTags[t].close;
+    if (on[t]) out += kToggleTags[t].close;
   }
 }
 
-} // namespace pellora::wiki
+}  // namespace pellora::wiki

@@ -21,8 +21,7 @@ namespace {
 struct StopSet {
   bool stops[256];
   constexpr StopSet() : stops() {
-    for (unsigned char c :
-         {'\n', '\r', ' ', '"', '(', ')', '<', '>', '[', ']', '`', '{', '}'}) {
+    for (unsigned char c : {'\n', '\r', ' ', '"', '(', ')', '<', '>', '[', ']', '`', '{', '}'}) {
       stops[c] = true;
     }
   }
@@ -36,8 +35,22 @@ constexpr std::string_view kIconExtensions[] = {
     ".mov", ".mp3", ".mpeg", ".mpg", ".gz",  ".chm", ".avi",
 };
 
-void AppendHref(HtmlWriter &html, std::string_view scheme,
-                std::string_view rest, std::string_view suffix) {
+// The letters that follow the "." of some extension, in either case.
+struct ExtensionStart {
+  bool starts[256];
+  constexpr ExtensionStart() : starts() {
+    for (std::string_view extension : kIconExtensions) {
+      const auto lower = static_cast<unsigned char>(extension[1]);
+      starts[lower] = true;
+      starts[lower - 'a' + 'A'] = true;
+    }
+  }
+  bool operator()(char c) const { return starts[static_cast<unsigned char>(c)]; }
+};
+constexpr ExtensionStart kExtensionStart;
+
+void AppendHref(HtmlWriter& html, std::string_view scheme, std::string_view rest,
+                std::string_view suffix) {
   html += "<a href=\"";
   AppendQuoteEscaped(html, scheme);
   AppendQuoteEscaped(html, rest);
@@ -46,59 +59,43 @@ void AppendHref(HtmlWriter &html, std::string_view scheme,
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
+  if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (text::LowerAscii(a[i]) != text::LowerAscii(b[i]))
-      return false;
+    if (text::LowerAscii(a[i]) != text::LowerAscii(b[i])) return false;
   }
   return true;
 }
 
-} // namespace
+}  // namespace
 
-void AppendQuoteEscaped(HtmlWriter &out, std::string_view text) {
+void AppendQuoteEscaped(HtmlWriter& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t quote = FindAnyOf<'"'>(text.data(), i, text.size());
     out.Append(text.data() + i, quote - i);
-    if (quote == text.size())
-      break;
+    if (quote == text.size()) break;
     out += "&quot;";
     i = quote + 1;
   }
 }
 
-void AppendHtmlEscaped(HtmlWriter &out, std::string_view text) {
+void AppendHtmlEscaped(HtmlWriter& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
-    case '&':
-      out += "&amp;";
-      break;
-    case '"':
-      out += "&quot;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    default:
-      out += c;
-      break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c; break;
     }
   }
 }
 
 bool PointsAtOwnServer(std::string_view rest, std::string_view serverName) {
-  if (serverName.empty() || rest.size() < serverName.size())
-    return false;
-  if (!EqualNoCase(rest.substr(0, serverName.size()), serverName))
-    return false;
+  if (serverName.empty() || rest.size() < serverName.size()) return false;
+  if (!EqualNoCase(rest.substr(0, serverName.size()), serverName)) return false;
   if (rest.size() > serverName.size()) {
     const char next = rest[serverName.size()];
-    if (next != '/' && next != ':' && next != '?' && next != '#')
-      return false;
+    if (next != '/' && next != ':' && next != '?' && next != '#') return false;
   }
   // "user@host" names another host than the one it seems to.
   const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
@@ -109,41 +106,38 @@ namespace {
 
 // Whether target holds extension (lower case) at position at, letters in
 // either case.
-bool ExtensionAt(std::string_view target, std::size_t at,
-                 std::string_view extension) {
-  if (target.size() - at < extension.size())
-    return false;
+bool ExtensionAt(std::string_view target, std::size_t at, std::string_view extension) {
+  if (target.size() - at < extension.size()) return false;
   for (std::size_t k = 0; k < extension.size(); ++k) {
-    if (text::LowerAscii(target[at + k]) != extension[k])
-      return false;
+    if (text::LowerAscii(target[at + k]) != extension[k]) return false;
   }
   return true;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 // The icon of the first extension of the list that target holds (the empty
 // text for none); false when target holds no "." at all.
-bool FindAttachmentIcon(std::string_view target, const PageSettings &settings,
-                        std::string &icon) {
+bool FindAttachmentIcon(std::string_view target, const PageSettings& settings, std::string& icon) {
   // Every extension begins with its ".": only the dots need looking at. Of
   // the extensions found, the first in the list wins.
   constexpr std::size_t kNone = std::size(kIconExtensions);
   std::size_t found = kNone;
   bool dot = false;
-  for (std::size_t at = target.find('.'); at != std::string_view::npos;
-       at = target.find('.', at + 1)) {
+  const std::size_t n = target.size();
+  for (std::size_t at = FindAnyOf<'.'>(target.data(), 0, n); at < n;
+       at = FindAnyOf<'.'>(target.data(), at + 1, n)) {
     dot = true;
+    if (at + 2 >= n || !kExtensionStart(target[at + 1])) continue;
     for (std::size_t e = 0; e < found; ++e) {
       if (ExtensionAt(target, at, kIconExtensions[e])) {
         found = e;
         break;
       }
     }
-    if (found == 0)
-      break;
+    if (found == 0) break;
   }
   if (found != kNone) {
     const std::string_view extension = kIconExtensions[found];
@@ -156,12 +150,10 @@ bool FindAttachmentIcon(std::string_view target, const PageSettings &settings,
 }
 
 // Writes the link text with its attachment icon (AddAttachmentIcon) into out.
-void AppendWithAttachmentIcon(HtmlWriter &out, std::string_view linkText,
-                              std::string_view target,
-                              const PageSettings &settings) {
+void AppendWithAttachmentIcon(HtmlWriter& out, std::string_view linkText, std::string_view target,
+                              const PageSettings& settings) {
   std::string icon;
-  const bool dot = settings.AttachmentIcons != 0 &&
-                   FindAttachmentIcon(target, settings, icon);
+  const bool dot = settings.AttachmentIcons != 0 && FindAttachmentIcon(target, settings, icon);
   if (dot && settings.AttachmentIcons == 1) {
     out += linkText;
     out += ' ';
@@ -175,27 +167,22 @@ void AppendWithAttachmentIcon(HtmlWriter &out, std::string_view linkText,
   }
 }
 
-} // namespace
+}  // namespace
 
 std::string AddAttachmentIcon(std::string linkText, std::string_view target,
-                              const PageSettings &settings) {
+                              const PageSettings& settings) {
   std::string icon;
-  if (!FindAttachmentIcon(target, settings, icon))
-    return linkText;
-  if (settings.AttachmentIcons == 1)
-    return linkText + " " + icon;
-  if (settings.AttachmentIcons == 2)
-    return icon + " " + linkText;
+  if (!FindAttachmentIcon(target, settings, icon)) return linkText;
+  if (settings.AttachmentIcons == 1) return linkText + " " + icon;
+  if (settings.AttachmentIcons == 2) return icon + " " + linkText;
   return linkText;
 }
 
-std::size_t AppendBareLink(HtmlWriter &out, std::string_view line,
-                           std::size_t start, std::size_t prefixLength,
-                           const PageSettings &settings) {
+std::size_t AppendBareLink(HtmlWriter& out, std::string_view line, std::size_t start,
+                           std::size_t prefixLength, const PageSettings& settings) {
   const std::size_t restAt = start + prefixLength;
-  std::size_t end = restAt; // one past the URL's last character
-  while (end < line.size() && !kUrlStop(line[end]))
-    ++end;
+  std::size_t end = restAt;  // one past the URL's last character
+  while (end < line.size() && !kUrlStop(line[end])) ++end;
   const std::string_view scheme = line.substr(start, prefixLength);
   const std::string_view rest = line.substr(restAt, end - restAt);
 
@@ -207,23 +194,20 @@ std::size_t AppendBareLink(HtmlWriter &out, std::string_view line,
     return end - 1;
   }
   const bool own = PointsAtOwnServer(rest, settings.ServerName);
-  AppendHref(out, scheme, rest,
-             own ? std::string_view(settings.SessionSuffix) : "");
+  AppendHref(out, scheme, rest, own ? std::string_view(settings.SessionSuffix) : "");
   out += scheme;
   out += rest;
   out += "</a>";
   return end - 1;
 }
 
-std::size_t AppendBracketLink(HtmlWriter &out, std::string_view line,
-                              std::size_t start, std::size_t prefixLength,
-                              const PageSettings &settings) {
+std::size_t AppendBracketLink(HtmlWriter& out, std::string_view line, std::size_t start,
+                              std::size_t prefixLength, const PageSettings& settings) {
   const std::size_t restAt = start + prefixLength;
   // The URL ends before the first space, "]" or "<" (a "<" can only be
   // markup added to the line, since the line's own angle brackets are
   // escaped).
-  const std::size_t end =
-      FindAnyOf<' ', ']', '<'>(line.data(), restAt, line.size());
+  const std::size_t end = FindAnyOf<' ', ']', '<'>(line.data(), restAt, line.size());
   std::string_view scheme = line.substr(start, prefixLength);
   std::string_view rest = line.substr(restAt, end - restAt);
 
@@ -233,10 +217,9 @@ std::size_t AppendBracketLink(HtmlWriter &out, std::string_view line,
     // Link text: after the space up to the first "]", or to the end of the
     // line.
     const std::size_t close = line.find(']', end);
-    const std::size_t textEnd =
-        close == std::string_view::npos ? line.size() : close;
+    const std::size_t textEnd = close == std::string_view::npos ? line.size() : close;
     linkText = line.substr(end + 1, textEnd - end - 1);
-    last = textEnd; // the "]", or one past the line, which ends its scan
+    last = textEnd;  // the "]", or one past the line, which ends its scan
   } else {
     // No link text: the link shows its URL as written, without the "[". The
     // scan goes on after a "]", or at the "<".
@@ -254,7 +237,7 @@ std::size_t AppendBracketLink(HtmlWriter &out, std::string_view line,
     out += "</u>";
     return last;
   }
-  scheme.remove_prefix(1); // the "["
+  scheme.remove_prefix(1);  // the "["
   std::string full;
   if (scheme == "/") {
     // A path on the own server.
@@ -264,13 +247,12 @@ std::size_t AppendBracketLink(HtmlWriter &out, std::string_view line,
     full += rest;
     rest = full;
   }
-  const bool suffix = settings.SessionIdInLinks == 1 &&
-                      PointsAtOwnServer(rest, settings.ServerName);
-  AppendHref(out, scheme, rest,
-             suffix ? std::string_view(settings.SessionSuffix) : "");
+  const bool suffix =
+      settings.SessionIdInLinks == 1 && PointsAtOwnServer(rest, settings.ServerName);
+  AppendHref(out, scheme, rest, suffix ? std::string_view(settings.SessionSuffix) : "");
   AppendWithAttachmentIcon(out, linkText, rest, settings);
   out += "</a>";
   return last;
 }
 
-} // namespace pellora::wiki
+}  // namespace pellora::wiki
