@@ -109,21 +109,46 @@ int DetectEmoticon(std::string_view text, const PageSettings& settings) {
   return 0;
 }
 
-std::string ReplaceEmoticon(std::string_view text, int code, const PageSettings& settings) {
-  if (code < 1 || code > kEmoticonCount) return std::string(text);
+std::string EmoticonTag(int code, std::string_view iconPath) {
+  if (code < 1 || code > kEmoticonCount) return {};
   const Emoticon& row = kEmoticons[code - 1];
   std::string tag = "<img src=\"";
-  tag += settings.IconPath;
+  tag += iconPath;
   tag += row.file;
   tag += "\" width=\"14\" height=\"12\" alt=\"";
   tag += row.alt;
   tag += "\">";
-  std::string out(text);
+  return tag;
+}
+
+namespace {
+
+// The first occurrence of part in text, letters compared without case.
+std::size_t FindNoCase(std::string_view text, std::string_view part) {
+  if (part.size() > text.size()) return std::string_view::npos;
+  for (std::size_t at = 0; at + part.size() <= text.size(); ++at) {
+    std::size_t k = 0;
+    while (k < part.size() && text::UpperAscii(text[at + k]) == text::UpperAscii(part[k])) ++k;
+    if (k == part.size()) return at;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+void ReplaceEmoticonInPlace(std::string& text, int code, std::string_view tag) {
+  if (code < 1 || code > kEmoticonCount) return;
+  const Emoticon& row = kEmoticons[code - 1];
   for (std::string_view replace : row.replace) {
     if (replace.empty()) continue;
-    out = row.anyCase ? text::ReplaceFirstNoCase(out, replace, tag)
-                      : text::ReplaceFirst(out, replace, tag);
+    const std::size_t at = row.anyCase ? FindNoCase(text, replace) : text.find(replace);
+    if (at != std::string::npos) text.replace(at, replace.size(), tag);
   }
+}
+
+std::string ReplaceEmoticon(std::string_view text, int code, const PageSettings& settings) {
+  std::string out(text);
+  ReplaceEmoticonInPlace(out, code, EmoticonTag(code, settings.IconPath));
   return out;
 }
 

@@ -214,6 +214,7 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
   // spaces are only looked at after one; pairAt is the line index of the
   // latest pair's second character.
   std::size_t pairAt = std::string_view::npos;
+  std::string replaced;  // an emoticon's surroundings with its image
 
   for (std::size_t i = 0; i < n; ++i) {
     // Copy the run of characters that complete nothing, up to the next one
@@ -277,7 +278,8 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
       const std::size_t from = out.Size() - bufferAt > 10 ? out.Size() - 10 : bufferAt;
       const std::string_view tail(out.Data() + from, out.Size() - from);
       if (const int code = DetectEmoticon(tail, settings)) {
-        std::string replaced = ReplaceEmoticon(tail, code, settings);
+        replaced.assign(tail);
+        ReplaceEmoticonInPlace(replaced, code, settings.EmoticonTags[code - 1]);
         out.Truncate(from);
         out += replaced;
         markupFound = true;

@@ -23,6 +23,7 @@ namespace pellora::wiki {
 enum ListKind : std::int32_t { NoList = 0, NumberedList = 1, BulletedList = 2 };
 
 inline constexpr int kListCapacity = 50;
+inline constexpr int kEmoticonCount = 30;
 
 // The open lists, innermost last. The depth is the sum of the two counters;
 // entries above the depth are left over and never read.
@@ -55,6 +56,9 @@ struct PageSettings {
   // text, with every "||" in it already replaced by the former.
   std::string TableSeparator;
   std::string TableRowStart;
+  // Derived once per page when emoticons are on: the image tag of each
+  // emoticon, of code 1 at index 0.
+  std::string EmoticonTags[kEmoticonCount];
 };
 
 PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellClass,
@@ -157,13 +161,15 @@ void AppendHtmlEscaped(HtmlWriter& out, std::string_view text);
 
 // ***  Emoticons  ***
 
-inline constexpr int kEmoticonCount = 30;
-
 // The code (1 to 30) of the first emoticon row whose detection text the text
 // holds; 0 for none or when emoticons are off.
 int DetectEmoticon(std::string_view text, const PageSettings& settings);
 // The text with the replacement texts of row code replaced by its image tag.
 std::string ReplaceEmoticon(std::string_view text, int code, const PageSettings& settings);
+// The image tag of row code (1 to 30), with the icon path in front of its file.
+std::string EmoticonTag(int code, std::string_view iconPath);
+// ReplaceEmoticon in place, with the row's image tag given.
+void ReplaceEmoticonInPlace(std::string& text, int code, std::string_view tag);
 
 }  // namespace pellora::wiki
 
