@@ -63,7 +63,7 @@ void ScanLine(benchmark::State& state, Construct construct) {
   const std::string line =
       pellora::bench::ConstructInput(construct, Form::Flat, static_cast<std::size_t>(state.range(0)));
   pellora::wiki::BlockLine block;
-  pellora::wiki::RenderBlockInto(line, converterState, settings, block);
+  pellora::wiki::RenderBlockInto(line, converterState, settings, block, pellora::wiki::MarksOf(line));
   for (auto _ : state) {
     if constexpr (Literal) {
       std::string out = pellora::model::LiteralScanInline(block, false, settings);

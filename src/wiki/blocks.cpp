@@ -144,8 +144,15 @@ std::string RenderRule(std::string text) {
   return QuickReplaceAll(QuickReplaceFirst(text, "----", "<HR>"), "-", "");
 }
 
+LineMarks MarksOf(std::string_view line) {
+  LineMarks marks;
+  marks.angleBrackets = FindAnyOf<'<', '>'>(line.data(), 0, line.size()) < line.size();
+  marks.equalsSigns = FindAnyOf<'='>(line.data(), 0, line.size()) < line.size();
+  return marks;
+}
+
 void RenderBlockInto(std::string_view line, ConverterState& state, const PageSettings& settings,
-                     BlockLine& result) {
+                     BlockLine& result, LineMarks marks) {
   ListStack& lists = state.Lists;
   const int depthAtStart = OpenListCount(lists);
   int level = 0;
@@ -156,12 +163,19 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
   // The line's text is built in the result's own memory, kept from the line
   // before.
   std::string& text = result.text;
-  text.clear();
-  text.reserve(line.size() + 64);
-  AppendAngleEscaped(text, line);
+  if (!marks.angleBrackets) {
+    text.assign(line.data(), line.size());
+  } else {
+    text.clear();
+    AppendAngleEscaped(text, line);
+  }
   text.append("<br>\r\n", 6);
   // The escaping and the line break add no "= ", so the line tells.
-  if (!state.CodeBlockOpen && HoldsHeadingMarker(line)) ApplyHeadings(text, result.scratch);
+  if (!state.CodeBlockOpen && marks.equalsSigns && HoldsHeadingMarker(line)) {
+    ApplyHeadings(text, result.scratch);
+  }
+  // Whether the text is still the escaped line and its line break.
+  bool asEscaped = true;
 
   // The first two characters after the leading blanks. The text holds no zero
   // byte and ends in its line break, which is not blank, so two are there.
@@ -176,15 +190,20 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
     AppendTableLine(row, std::string_view(text).substr(markerAt), settings, state.TableOpen);
     text.swap(row);
     isTableLine = true;
+    asEscaped = false;
   } else if (!codeOpen && m0 == '-' && m1 == '-') {
     text = RenderRule(std::move(text));
+    asEscaped = false;
   } else if (!codeOpen && m0 == '*' && m1 == ' ') {
     level = RenderBulletItemInPlace(text, markerAt, lists);
+    asEscaped = false;
   } else if (!codeOpen && m1 == '.') {
     level = RenderNumberedItemInPlace(text, markerAt, lists);
+    asEscaped = false;
   } else if ((m0 == '{' && m1 == '{') || (m0 == '&' && m1 == 'l') || (m0 == '}' && m1 == '}')) {
     result.fenceLine = codeOpen;
     text = HandleCodeFence(text, state.CodeBlockOpen, result.tagAt);
+    asEscaped = false;
   }
 
   // End tags of the lists this line leaves (innermost first), then of the
@@ -204,11 +223,16 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
     if (result.tagAt != std::string::npos) result.tagAt += front.size();
     front += text;
     text = std::move(front);
+    asEscaped = false;
   }
 
   // Inside a code block lines keep only their CR LF: every "<br>" goes, the
-  // rest moves up in place.
-  if (state.CodeBlockOpen) {
+  // rest moves up in place. An escaped line holds no "<" of its own, so its
+  // only "<br>" is its line break's.
+  if (state.CodeBlockOpen && asEscaped) {
+    text.resize(text.size() - 6);
+    text.append("\r\n", 2);
+  } else if (state.CodeBlockOpen) {
     const std::size_t tagAt = result.tagAt;
     std::size_t write = 0;
     std::size_t from = 0;

@@ -54,9 +54,9 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
 
 namespace {
 
-void RenderLine(std::string_view line, ConverterState& state, const PageSettings& settings,
-                BlockLine& block, HtmlWriter& out) {
-  RenderBlockInto(line, state, settings, block);
+void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
+                const PageSettings& settings, BlockLine& block, HtmlWriter& out) {
+  RenderBlockInto(line, state, settings, block, marks);
   ScanInline(block, state.CodeBlockOpen, settings, out);
 }
 
@@ -69,15 +69,21 @@ void ConvertLines(std::string_view page, const PageSettings& settings, HtmlWrite
   BlockLine block;
   const char* const data = page.data();
   const std::size_t size = page.size();
+  // Each line is searched once, for its end and for what the block stage
+  // needs to know of it on the way.
   std::size_t from = 0;
-  for (std::size_t at = FindAnyOf<'\r', '\n'>(data, from, size); at < size;
-       at = FindAnyOf<'\r', '\n'>(data, from, size)) {
-    const char c = data[at];
-    RenderLine(page.substr(from, at - from), state, settings, block, out);  // without its break
-    if (c == '\r' && at + 1 < size && data[at + 1] == '\n') ++at;
+  while (from < size) {
+    LineMarks marks{false, false};
+    std::size_t at = FindAnyOf<'\r', '\n', '<', '>', '='>(data, from, size);
+    for (; at < size && data[at] != '\r' && data[at] != '\n';
+         at = FindAnyOf<'\r', '\n', '<', '>', '='>(data, at + 1, size)) {
+      (data[at] == '=' ? marks.equalsSigns : marks.angleBrackets) = true;
+    }
+    // The line without its line break.
+    RenderLine(page.substr(from, at - from), marks, state, settings, block, out);
+    if (at < size && data[at] == '\r' && at + 1 < size && data[at + 1] == '\n') ++at;
     from = at + 1;
   }
-  if (from < size) RenderLine(page.substr(from), state, settings, block, out);
 
   while (OpenListCount(state.Lists) > 0) {
     out += "\r\n";

@@ -69,16 +69,34 @@ enum class Watch { Markers, Pairs, Spaces };
 inline __m128i Equal(__m128i chunk, char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); }
 #endif
 
+// What each character can complete, for the characters looked at one by one:
+// a bit per watch for those that complete on their own, and one for those
+// that complete only after themselves.
+struct TriggerTable {
+  unsigned char bits[256];
+  static constexpr unsigned char kDouble = 8;
+  static constexpr unsigned char Alone(Watch w) {
+    return static_cast<unsigned char>(1u << static_cast<int>(w));
+  }
+  constexpr TriggerTable() : bits() {
+    for (unsigned char c : {';', '/', ':'})
+      bits[c] = Alone(Watch::Markers) | Alone(Watch::Pairs) | Alone(Watch::Spaces);
+    bits[static_cast<unsigned char>('(')] = Alone(Watch::Pairs) | Alone(Watch::Spaces);
+    bits[static_cast<unsigned char>(' ')] = Alone(Watch::Spaces);
+    for (unsigned char c : {'*', '_', '^', 'v', '-'}) bits[c] = kDouble;
+  }
+};
+constexpr TriggerTable kTriggers;
+
 template <Watch W>
 std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n) {
   std::size_t i = from;
+  const auto bits = [data](std::size_t at) {
+    return kTriggers.bits[static_cast<unsigned char>(data[at])];
+  };
   // The first character has no character before it in this search.
   if (i < n && i == 0) {
-    const char c = data[0];
-    if (c == ';' || c == '/' || c == ':' || (W != Watch::Markers && c == '(') ||
-        (W == Watch::Spaces && c == ' ')) {
-      return 0;
-    }
+    if (bits(0) & TriggerTable::Alone(W)) return 0;
     ++i;
   }
 #if defined(__SSE2__)
@@ -108,17 +126,14 @@ std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n) {
   }
 #endif
   for (; i < n; ++i) {
-    const char c = data[i];
-    if (c == ';' || c == '/' || c == ':' || (W != Watch::Markers && c == '(') ||
-        (W == Watch::Spaces && c == ' ')) {
-      return i;
-    }
-    if ((c == '*' || c == '_' || c == '^' || c == 'v' || c == '-') && data[i - 1] == c) return i;
+    const unsigned char b = bits(i);
+    if (b & TriggerTable::Alone(W)) return i;
+    if ((b & TriggerTable::kDouble) && data[i - 1] == data[i]) return i;
   }
   return n;
 }
 
-std::size_t NextTrigger(const char* data, std::size_t from, std::size_t n, Watch watch) {
+std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n, Watch watch) {
   switch (watch) {
     case Watch::Markers: return FindTrigger<Watch::Markers>(data, from, n);
     case Watch::Pairs: return FindTrigger<Watch::Pairs>(data, from, n);
@@ -207,6 +222,7 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
   const std::string_view text = line.text;
   const std::size_t n = text.size();
   bool on[ToggleCount] = {};
+  int onCount = 0;  // how many of them are on
   std::size_t bufferAt = out.Size();  // where the buffer begins in out
   std::size_t lineFrom = 0;           // the line index of the buffer's first character
   // Every emoticon's detection text begins with a space and one of ":;(/".
@@ -222,7 +238,7 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
     const bool pairInBuffer = pairAt != std::string_view::npos && pairAt >= lineFrom + 1;
     const Watch watch =
         !settings.Emoticons ? Watch::Markers : (pairInBuffer ? Watch::Spaces : Watch::Pairs);
-    const std::size_t run = NextTrigger(text.data(), i, n, watch);
+    const std::size_t run = FindTrigger(text.data(), i, n, watch);
     if (run > i) {
       out.Append(text.data() + i, run - i);
       i = run;
@@ -241,6 +257,7 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
     auto toggle = [&](Toggle which) {
       out.Truncate(out.Size() - 2);
       out += on[which] ? kToggleTags[which].close : kToggleTags[which].open;
+      onCount += on[which] ? -1 : 1;
       on[which] = !on[which];
       markupFound = true;
     };
@@ -294,7 +311,7 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
     }
   }
 
-  for (int t = 0; t < ToggleCount; ++t) {
+  for (int t = 0; onCount > 0 && t < ToggleCount; ++t) {
     if (on[t]) out += kToggleTags[t].close;
   }
 }

@@ -68,7 +68,6 @@ char ListTypeLetter(char first) {
 
 }  // namespace
 
-int OpenListCount(const ListStack& lists) { return lists.NumberedCount + lists.BulletedCount; }
 
 int OpenListCountOfKind(const ListStack& lists, ListKind kind) {
   if (kind == BulletedList) return lists.BulletedCount;

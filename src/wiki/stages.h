@@ -66,7 +66,9 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
 
 // ***  Lists  ***
 
-int OpenListCount(const ListStack& lists);
+inline int OpenListCount(const ListStack& lists) {
+  return lists.NumberedCount + lists.BulletedCount;
+}
 int OpenListCountOfKind(const ListStack& lists, ListKind kind);
 ListKind TopListKind(const ListStack& lists);
 void PushList(ListStack& lists, ListKind kind);
@@ -121,10 +123,19 @@ struct BlockLine {
   std::string scratch;  // working memory of the block stage, reused from line to line
 };
 
+// What a line holds that the block stage must look for: angle brackets to
+// escape, and equals signs that may make a heading. False only when it
+// holds none.
+struct LineMarks {
+  bool angleBrackets = true;
+  bool equalsSigns = true;
+};
+LineMarks MarksOf(std::string_view line);
+
 // Renders the block stage of a line into result, whose memory is reused from
 // line to line.
 void RenderBlockInto(std::string_view line, ConverterState& state, const PageSettings& settings,
-                     BlockLine& result);
+                     BlockLine& result, LineMarks marks);
 
 // ***  Inline scanner  ***
 
