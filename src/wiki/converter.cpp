@@ -7,6 +7,8 @@
 // line break has no empty last line.
 #include "wiki/converter.h"
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "text/text.h"
@@ -54,8 +56,91 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
 
 namespace {
 
+// Whether the block stage routes the line to a handler by its first two
+// characters after the leading blanks, as they are once angle brackets are
+// escaped ("<" begins "&lt;", ">" "&gt;"); a line that ends after the first
+// has the "<" of its line break second. Inside a code block only the fences
+// count.
+bool RoutedByMarker(std::string_view line, bool codeBlockOpen) {
+  const std::size_t n = line.size();
+  std::size_t at = 0;
+  while (at < n && text::IsBlank(line[at])) ++at;
+  if (at == n) return false;  // the marker is the "<b" of the line break
+  char m0 = line[at];
+  char m1 = '<';
+  if (m0 == '<' || m0 == '>') {
+    m1 = m0 == '<' ? 'l' : 'g';
+    m0 = '&';
+  } else if (at + 1 < n) {
+    m1 = line[at + 1];
+    if (m1 == '<' || m1 == '>') m1 = '&';
+  }
+  if ((m0 == '{' && m1 == '{') || (m0 == '&' && m1 == 'l') || (m0 == '}' && m1 == '}')) return true;
+  if (codeBlockOpen) return false;
+  return (m0 == '|' && m1 == '|') || (m0 == '-' && m1 == '-') || (m0 == '*' && m1 == ' ') ||
+         m1 == '.';
+}
+
+// Memory for the text of a line on the direct routes, kept from line to
+// line.
+class LineBuffer {
+ public:
+  // The line with "<" and ">" escaped, then suffix.
+  std::string_view Escaped(std::string_view line, bool angleBrackets, std::string_view suffix) {
+    const std::size_t n = line.size();
+    char* const begin = Reserve((angleBrackets ? 4 * n : n) + suffix.size());
+    char* at = begin;
+    if (!angleBrackets) {
+      std::memcpy(at, line.data(), n);
+      at += n;
+    } else {
+      for (std::size_t i = 0; i < n;) {
+        const std::size_t bracket = FindAnyOf<'<', '>'>(line.data(), i, n);
+        std::memcpy(at, line.data() + i, bracket - i);
+        at += bracket - i;
+        if (bracket == n) break;
+        std::memcpy(at, line[bracket] == '<' ? "&lt;" : "&gt;", 4);
+        at += 4;
+        i = bracket + 1;
+      }
+    }
+    std::memcpy(at, suffix.data(), suffix.size());
+    at += suffix.size();
+    return {begin, static_cast<std::size_t>(at - begin)};
+  }
+
+ private:
+  char* Reserve(std::size_t n) {
+    if (n > capacity_) {
+      capacity_ = n > 2 * capacity_ ? n : 2 * capacity_;
+      data_ = std::make_unique<char[]>(capacity_);
+    }
+    return data_.get();
+  }
+
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_ = 0;
+};
+
 void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
-                const PageSettings& settings, BlockLine& block, HtmlWriter& out) {
+                const PageSettings& settings, BlockLine& block, LineBuffer& direct,
+                HtmlWriter& out) {
+  // Most lines are text in a paragraph or in a code block: with nothing open
+  // that they would close or continue, no heading and no block marker, the
+  // block stage only escapes them and gives them their line break (inside a
+  // code block without the "<br>"), so they go straight to the scanner.
+  if (!state.TableOpen && OpenListCount(state.Lists) == 0 &&
+      !RoutedByMarker(line, state.CodeBlockOpen)) {
+    if (state.CodeBlockOpen) {
+      ScanCodeText(direct.Escaped(line, marks.angleBrackets, "\r\n"), false,
+                   std::string_view::npos, out);
+      return;
+    }
+    if (!marks.equalsSigns) {
+      ScanInlineText(direct.Escaped(line, marks.angleBrackets, "<br>\r\n"), settings, out);
+      return;
+    }
+  }
   RenderBlockInto(line, state, settings, block, marks);
   ScanInline(block, state.CodeBlockOpen, settings, out);
 }
@@ -67,6 +152,7 @@ namespace {
 void ConvertLines(std::string_view page, const PageSettings& settings, HtmlWriter& out) {
   ConverterState state;
   BlockLine block;
+  LineBuffer direct;
   const char* const data = page.data();
   const std::size_t size = page.size();
   // Each line is searched once, for its end and for what the block stage
@@ -80,7 +166,7 @@ void ConvertLines(std::string_view page, const PageSettings& settings, HtmlWrite
       (data[at] == '=' ? marks.equalsSigns : marks.angleBrackets) = true;
     }
     // The line without its line break.
-    RenderLine(page.substr(from, at - from), marks, state, settings, block, out);
+    RenderLine(page.substr(from, at - from), marks, state, settings, block, direct, out);
     if (at < size && data[at] == '\r' && at + 1 < size && data[at + 1] == '\n') ++at;
     from = at + 1;
   }

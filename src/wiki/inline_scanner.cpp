@@ -171,13 +171,13 @@ const LinkPrefix* CompletedPrefix(std::string_view line, std::size_t from, std::
   return nullptr;
 }
 
-void ScanCodeLine(const BlockLine& line, HtmlWriter& out) {
+}  // namespace
+
+void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, HtmlWriter& out) {
   // The first 18 characters stay as they are (a line that opens a block
   // begins with the 18-character opening tag), except on fence lines; the
   // opening tag written for this line is never mapped.
-  const std::string_view text = line.text;
   const std::size_t n = text.size();
-  const std::size_t tagAt = line.tagAt;
   // The characters from `from` on are mapped, except the opening tag's.
   auto mapFrom = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to;) {
@@ -189,7 +189,7 @@ void ScanCodeLine(const BlockLine& line, HtmlWriter& out) {
       i = run + 1;
     }
   };
-  const std::size_t mappedFrom = line.fenceLine ? 0 : (n < 18 ? n : 18);
+  const std::size_t mappedFrom = fenceLine ? 0 : (n < 18 ? n : 18);
   // A long line of entities would otherwise grow the output many times over.
   if (n > 4096) {
     std::size_t entities = 0;
@@ -211,15 +211,16 @@ void ScanCodeLine(const BlockLine& line, HtmlWriter& out) {
   }
 }
 
-}  // namespace
-
 void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& settings,
                 HtmlWriter& out) {
   if (codeBlockOpen) {
-    ScanCodeLine(line, out);
-    return;
+    ScanCodeText(line.text, line.fenceLine, line.tagAt, out);
+  } else {
+    ScanInlineText(line.text, settings, out);
   }
-  const std::string_view text = line.text;
+}
+
+void ScanInlineText(std::string_view text, const PageSettings& settings, HtmlWriter& out) {
   const std::size_t n = text.size();
   bool on[ToggleCount] = {};
   int onCount = 0;  // how many of them are on

@@ -142,6 +142,11 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
 // Scans one line after the block stage and appends its HTML to out.
 void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& settings,
                 HtmlWriter& out);
+// The same for a line outside a code block, given as its text.
+void ScanInlineText(std::string_view text, const PageSettings& settings, HtmlWriter& out);
+// The same for a line inside a code block: fenceLine maps its first 18
+// characters too, and the opening tag at tagAt (npos for none) is not mapped.
+void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, HtmlWriter& out);
 
 // ***  Links  ***
 
