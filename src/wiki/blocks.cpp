@@ -187,7 +187,10 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
   if (!codeOpen && m0 == '|' && m1 == '|') {
     std::string& row = result.scratch;
     row.clear();
-    AppendTableLine(row, std::string_view(text).substr(markerAt), settings, state.TableOpen);
+    {
+      HtmlWriter rowOut(row);
+      AppendTableLine(rowOut, std::string_view(text).substr(markerAt), settings, state.TableOpen);
+    }
     text.swap(row);
     isTableLine = true;
     asEscaped = false;

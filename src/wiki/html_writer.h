@@ -4,9 +4,10 @@
 // character); through std::string each costs a call. The writer keeps the
 // string sized a little ahead of what is written and copies into it
 // directly, so a piece costs a bounds check and a copy. The string is sized
-// in steps that fit in the cache, so the zeros that sizing writes are
-// overwritten while still there; its memory is reserved once for the whole
-// page when the caller knows the size.
+// in steps that fit in the cache, and never beyond the memory it has while
+// that is enough, so the zeros that sizing writes are overwritten while
+// still there; its memory is reserved once for the whole page when the
+// caller knows the size, and a string reused from line to line keeps its.
 #ifndef PELLORA_WIKI_HTML_WRITER_H
 #define PELLORA_WIKI_HTML_WRITER_H
 
@@ -79,13 +80,19 @@ class HtmlWriter {
     end_ = begin_ + storage_.size();
   }
 
+  // Sizes the string a step further, within the memory it has while that
+  // holds what is needed.
   void Grow(std::size_t n) {
     const std::size_t length = Size();
+    const std::size_t needed = length + n;
     std::size_t size = storage_.size() + kStep;
-    if (size < length + n) size = length + n;
-    if (size > storage_.capacity()) {
+    if (size > storage_.capacity()) size = storage_.capacity();
+    if (size < needed) {
       const std::size_t doubled = 2 * storage_.capacity();
-      storage_.reserve(size > doubled ? size : doubled);
+      storage_.reserve(needed > doubled ? needed : doubled);
+      size = storage_.size() + kStep;
+      if (size < needed) size = needed;
+      if (size > storage_.capacity()) size = storage_.capacity();
     }
     storage_.resize(size);
     Reset(length);

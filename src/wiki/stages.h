@@ -91,7 +91,7 @@ int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack
 std::string RenderTableLine(std::string_view line, std::string_view cellClass, bool& tableOpen);
 // The same appended to out, for a line as the block stage builds it: trimmed
 // begins with "||" and ends in the line's only "<br>\r\n".
-void AppendTableLine(std::string& out, std::string_view trimmed, const PageSettings& settings,
+void AppendTableLine(HtmlWriter& out, std::string_view trimmed, const PageSettings& settings,
                      bool& tableOpen);
 
 // ***  Code blocks  ***

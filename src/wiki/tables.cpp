@@ -64,7 +64,7 @@ std::string RenderTableLine(std::string_view line, std::string_view cellClass, b
   return front;
 }
 
-void AppendTableLine(std::string& out, std::string_view trimmed, const PageSettings& settings,
+void AppendTableLine(HtmlWriter& out, std::string_view trimmed, const PageSettings& settings,
                      bool& tableOpen) {
   if (settings.TableSeparator.empty() || HoldsZero(trimmed) || !StartsWith(trimmed, "||") ||
       !EndsWith(trimmed, "<br>\r\n")) {
@@ -94,15 +94,15 @@ void AppendTableLine(std::string& out, std::string_view trimmed, const PageSetti
   for (std::size_t i = 0; i < n;) {
     const std::size_t bar = FindAnyOf<'|'>(cells.data(), i, n);
     if (bar + 1 >= n) {
-      out.append(cells.data() + i, n - i);
+      out.Append(cells.data() + i, n - i);
       break;
     }
     if (cells[bar + 1] == '|') {
-      out.append(cells.data() + i, bar - i);
+      out.Append(cells.data() + i, bar - i);
       out += settings.TableSeparator;
       i = bar + 2;
     } else {
-      out.append(cells.data() + i, bar + 1 - i);
+      out.Append(cells.data() + i, bar + 1 - i);
       i = bar + 1;
     }
   }
