@@ -1,4 +1,8 @@
 // Inline markup, links and emoticons.
+#include <iterator>
+#include <random>
+#include <string>
+
 #include "wiki_cases.h"
 #include "wiki/stages.h"
 
@@ -226,6 +230,32 @@ TEST(Emoticons, DetectAndReplace) {
   EXPECT_EQ(pellora::wiki::ReplaceEmoticon("a :-) b", 31, on), "a :-) b");
   config.Emoticons = 0;
   EXPECT_EQ(pellora::wiki::DetectEmoticon("a :-) b", pellora::wiki::MakePageSettings(config, "", false)), 0);
+}
+
+// The scanner's in-place replacement against the one built on the text
+// primitives, on texts that hold several replacement texts, in either case,
+// tags that hold them again, and zero bytes.
+TEST(Emoticons, InPlaceReplacementMatchesThePrimitives) {
+  WikiConfig config = TestConfig();
+  config.Emoticons = 1;
+  const std::string kPieces[] = {" :-) ", " :) ", " :-D ", " :d ", " :D ", " (y) ", " (Y) ",
+                                 " /i\\ ", " /I\\ ", "x", " ", ":", "(", std::string(1, '\0')};
+  const std::string iconPaths[] = {"images/", "a :) b/", "( (Y) )/"};
+  std::mt19937 rng(7);
+  for (const std::string& iconPath : iconPaths) {
+    SetField(config.IconPath, iconPath);
+    const pellora::wiki::PageSettings on = pellora::wiki::MakePageSettings(config, "", false);
+    for (int round = 0; round < 2000; ++round) {
+      std::string text;
+      for (int k = rng() % 6; k >= 0; --k) text += kPieces[rng() % std::size(kPieces)];
+      if (rng() % 8 == 0) text.insert(rng() % (text.size() + 1), 1, '\0');
+      const int code = 1 + static_cast<int>(rng() % pellora::wiki::kEmoticonCount);
+      std::string inPlace = text;
+      pellora::wiki::ReplaceEmoticonInPlace(inPlace, code, pellora::wiki::EmoticonTag(code, iconPath));
+      ASSERT_EQ(inPlace, pellora::wiki::ReplaceEmoticon(text, code, on))
+          << "code " << code << ", text " << ::testing::PrintToString(text);
+    }
+  }
 }
 
 }  // namespace

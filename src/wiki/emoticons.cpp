@@ -2,6 +2,7 @@
 #include <string>
 
 #include "text/text.h"
+#include "wiki/fast_text.h"
 #include "wiki/stages.h"
 
 namespace pellora::wiki {
@@ -123,6 +124,19 @@ std::string EmoticonTag(int code, std::string_view iconPath) {
 
 namespace {
 
+// The row's replacement texts replaced in turn, each at its first
+// occurrence, by the primitives themselves.
+std::string ReplaceWithTag(std::string_view text, int code, std::string_view tag) {
+  const Emoticon& row = kEmoticons[code - 1];
+  std::string out(text);
+  for (std::string_view replace : row.replace) {
+    if (replace.empty()) continue;
+    out = row.anyCase ? text::ReplaceFirstNoCase(out, replace, tag)
+                      : text::ReplaceFirst(out, replace, tag);
+  }
+  return out;
+}
+
 // The first occurrence of part in text, letters compared without case.
 std::size_t FindNoCase(std::string_view text, std::string_view part) {
   if (part.size() > text.size()) return std::string_view::npos;
@@ -138,6 +152,12 @@ std::size_t FindNoCase(std::string_view text, std::string_view part) {
 
 void ReplaceEmoticonInPlace(std::string& text, int code, std::string_view tag) {
   if (code < 1 || code > kEmoticonCount) return;
+  // The primitives stop searching at a zero byte; the converter's texts
+  // hold none, and the plain searches below give the same for them.
+  if (HoldsZero(text) || HoldsZero(tag)) {
+    text = ReplaceWithTag(text, code, tag);
+    return;
+  }
   const Emoticon& row = kEmoticons[code - 1];
   for (std::string_view replace : row.replace) {
     if (replace.empty()) continue;
@@ -147,9 +167,8 @@ void ReplaceEmoticonInPlace(std::string& text, int code, std::string_view tag) {
 }
 
 std::string ReplaceEmoticon(std::string_view text, int code, const PageSettings& settings) {
-  std::string out(text);
-  ReplaceEmoticonInPlace(out, code, EmoticonTag(code, settings.IconPath));
-  return out;
+  if (code < 1 || code > kEmoticonCount) return std::string(text);
+  return ReplaceWithTag(text, code, EmoticonTag(code, settings.IconPath));
 }
 
 }  // namespace pellora::wiki

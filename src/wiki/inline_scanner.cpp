@@ -41,7 +41,7 @@ struct ToggleTags {
 };
 
 constexpr ToggleTags kToggleTags[ToggleCount] = {
-    {"<b>", "</b>"},           {"<i>", "</i>"},     {"<u>", "</u>"},
+    {"<b>", "</b>"},         {"<i>", "</i>"},     {"<u>", "</u>"},
     {"<strike>", "</strike>"}, {"<sup>", "</sup>"}, {"<sub>", "</sub>"},
 };
 
@@ -53,8 +53,9 @@ struct LinkPrefix {
 // Tried in this order; the bracketed forms first, so that their scheme is
 // not taken for a bare link.
 constexpr LinkPrefix kLinkPrefixes[] = {
-    {"[HTTP://", true}, {"[NEWS://", true}, {"[FTP://", true}, {"[MAILTO:", true}, {"[/", true},
-    {"HTTP://", false}, {"NEWS://", false}, {"FTP://", false}, {"MAILTO:", false},
+    {"[HTTP://", true}, {"[NEWS://", true}, {"[FTP://", true}, {"[MAILTO:", true},
+    {"[/", true},       {"HTTP://", false}, {"NEWS://", false}, {"FTP://", false},
+    {"MAILTO:", false},
 };
 
 // The characters that can complete something: the last character of every
@@ -79,8 +80,9 @@ struct TriggerTable {
     return static_cast<unsigned char>(1u << static_cast<int>(w));
   }
   constexpr TriggerTable() : bits() {
-    for (unsigned char c : {';', '/', ':'})
+    for (unsigned char c : {';', '/', ':'}) {
       bits[c] = Alone(Watch::Markers) | Alone(Watch::Pairs) | Alone(Watch::Spaces);
+    }
     bits[static_cast<unsigned char>('(')] = Alone(Watch::Pairs) | Alone(Watch::Spaces);
     bits[static_cast<unsigned char>(' ')] = Alone(Watch::Spaces);
     for (unsigned char c : {'*', '_', '^', 'v', '-'}) bits[c] = kDouble;

@@ -31,8 +31,8 @@ constexpr StopSet kUrlStop;
 
 // File-type icons, first extension found anywhere in the target wins.
 constexpr std::string_view kIconExtensions[] = {
-    ".zip", ".pdf", ".doc",  ".xls", ".wav", ".txt", ".ppt",
-    ".mov", ".mp3", ".mpeg", ".mpg", ".gz",  ".chm", ".avi",
+    ".zip", ".pdf", ".doc", ".xls", ".wav", ".txt", ".ppt",
+    ".mov", ".mp3", ".mpeg", ".mpg", ".gz", ".chm", ".avi",
 };
 
 // The letters that follow the "." of some extension, in either case.
@@ -214,8 +214,7 @@ std::size_t AppendBracketLink(HtmlWriter& out, std::string_view line, std::size_
   std::size_t last;
   std::string_view linkText;
   if (end < line.size() && line[end] == ' ') {
-    // Link text: after the space up to the first "]", or to the end of the
-    // line.
+    // Link text: after the space up to the first "]", or to the end of the line.
     const std::size_t close = line.find(']', end);
     const std::size_t textEnd = close == std::string_view::npos ? line.size() : close;
     linkText = line.substr(end + 1, textEnd - end - 1);

@@ -68,7 +68,6 @@ char ListTypeLetter(char first) {
 
 }  // namespace
 
-
 int OpenListCountOfKind(const ListStack& lists, ListKind kind) {
   if (kind == BulletedList) return lists.BulletedCount;
   if (kind == NumberedList) return lists.NumberedCount;

@@ -1,0 +1,52 @@
+// The converter's output writer: what it leaves in its string.
+#include "wiki/html_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+using pellora::wiki::HtmlWriter;
+
+// Random pieces, cuts and single characters, across many growth steps, into
+// strings that start empty, with content, or reused with memory to spare;
+// the same operations on a plain string tell what must come out.
+TEST(HtmlWriter, LeavesExactlyWhatWasWritten) {
+  std::mt19937 rng(11);
+  const std::string starts[] = {"", "kept", std::string(100, 'p')};
+  for (const std::string& start : starts) {
+    for (bool reused : {false, true}) {
+      std::string storage = start;
+      if (reused) storage.reserve(300000);
+      std::string expected = start;
+      {
+        HtmlWriter out(storage);
+        for (int step = 0; step < 20000; ++step) {
+          const unsigned pick = rng() % 10;
+          if (pick < 6) {
+            const std::string piece(rng() % (pick == 0 ? 5000 : 40), static_cast<char>('a' + rng() % 26));
+            out += piece;
+            expected += piece;
+          } else if (pick < 8) {
+            const char c = static_cast<char>(rng() % 256);
+            out += c;
+            expected += c;
+          } else if (out.Size() > start.size()) {
+            // Cut back a little, as the scanner does when it replaces a marker.
+            const std::size_t written = out.Size() - start.size();
+            const std::size_t keep = out.Size() - rng() % (written < 64 ? written + 1 : 64);
+            out.Truncate(keep);
+            expected.resize(keep);
+          }
+          ASSERT_EQ(out.Size(), expected.size());
+        }
+        ASSERT_EQ(std::string(out.View(0)), expected);
+      }
+      EXPECT_EQ(storage, expected);
+    }
+  }
+}
+
+}  // namespace
