@@ -5,6 +5,7 @@
 // character of the line it consumed last. Every search starts at the prefix
 // and ends at the last consumed character (or the end of the line, which
 // ends the scan), so links cost time in proportion to what they consume.
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -16,18 +17,6 @@
 namespace pellora::wiki {
 
 namespace {
-
-// The bytes that end a bare link's URL.
-struct StopSet {
-  bool stops[256];
-  constexpr StopSet() : stops() {
-    for (unsigned char c : {'\n', '\r', ' ', '"', '(', ')', '<', '>', '[', ']', '`', '{', '}'}) {
-      stops[c] = true;
-    }
-  }
-  bool operator()(char c) const { return stops[static_cast<unsigned char>(c)]; }
-};
-constexpr StopSet kUrlStop;
 
 // File-type icons, first extension found anywhere in the target wins.
 constexpr std::string_view kIconExtensions[] = {
@@ -181,8 +170,11 @@ std::string AddAttachmentIcon(std::string linkText, std::string_view target,
 std::size_t AppendBareLink(HtmlWriter& out, std::string_view line, std::size_t start,
                            std::size_t prefixLength, const PageSettings& settings) {
   const std::size_t restAt = start + prefixLength;
-  std::size_t end = restAt;  // one past the URL's last character
-  while (end < line.size() && !kUrlStop(line[end])) ++end;
+  // One past the URL's last character: a line break, a blank, a double
+  // quote, a bracket or brace of any kind, or "`".
+  const std::size_t end =
+      FindAnyOf<'\n', '\r', ' ', '"', '(', ')', '<', '>', '[', ']', '`', '{', '}'>(
+          line.data(), restAt, line.size());
   const std::string_view scheme = line.substr(start, prefixLength);
   const std::string_view rest = line.substr(restAt, end - restAt);
 
@@ -193,8 +185,13 @@ std::size_t AppendBareLink(HtmlWriter& out, std::string_view line, std::size_t s
     out += "</u>";
     return end - 1;
   }
-  const bool own = PointsAtOwnServer(rest, settings.ServerName);
-  AppendHref(out, scheme, rest, own ? std::string_view(settings.SessionSuffix) : "");
+  // A double quote ends the URL and no prefix holds one, so the address
+  // needs no escaping.
+  out += "<a href=\"";
+  out += scheme;
+  out += rest;
+  if (PointsAtOwnServer(rest, settings.ServerName)) out += settings.SessionSuffix;
+  out += "\">";
   out += scheme;
   out += rest;
   out += "</a>";
@@ -237,14 +234,22 @@ std::size_t AppendBracketLink(HtmlWriter& out, std::string_view line, std::size_
     return last;
   }
   scheme.remove_prefix(1);  // the "["
-  std::string full;
+  char local[256];
+  std::string large;
   if (scheme == "/") {
-    // A path on the own server.
+    // A path on the own server, put together on the stack when it fits.
     scheme = "HTTP://";
-    full = settings.ServerName;
-    full += '/';
-    full += rest;
-    rest = full;
+    const std::string_view server = settings.ServerName;
+    const std::size_t size = server.size() + 1 + rest.size();
+    char* full = local;
+    if (size > sizeof local) {
+      large.resize(size);
+      full = large.data();
+    }
+    std::memcpy(full, server.data(), server.size());
+    full[server.size()] = '/';
+    std::memcpy(full + server.size() + 1, rest.data(), rest.size());
+    rest = std::string_view(full, size);
   }
   const bool suffix =
       settings.SessionIdInLinks == 1 && PointsAtOwnServer(rest, settings.ServerName);
