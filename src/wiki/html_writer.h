@@ -4,10 +4,11 @@
 // character); through std::string each costs a call. The writer keeps the
 // string sized a little ahead of what is written and copies into it
 // directly, so a piece costs a bounds check and a copy. The string is sized
-// in steps that fit in the cache, and never beyond the memory it has while
-// that is enough, so the zeros that sizing writes are overwritten while
-// still there; its memory is reserved once for the whole page when the
-// caller knows the size, and a string reused from line to line keeps its.
+// in steps that grow with it up to a size that fits in the cache, and never
+// beyond the memory it has while that is enough, so the zeros that sizing
+// writes are few and overwritten while still there. Its memory is reserved
+// once for the whole page when the caller knows the size, and a string
+// reused from line to line keeps its own.
 #ifndef PELLORA_WIKI_HTML_WRITER_H
 #define PELLORA_WIKI_HTML_WRITER_H
 
@@ -72,6 +73,7 @@ class HtmlWriter {
   }
 
  private:
+  static constexpr std::size_t kFirstStep = 256;
   static constexpr std::size_t kStep = 64 * 1024;
 
   void Reset(std::size_t length) {
@@ -85,12 +87,16 @@ class HtmlWriter {
   void Grow(std::size_t n) {
     const std::size_t length = Size();
     const std::size_t needed = length + n;
-    std::size_t size = storage_.size() + kStep;
+    // Steps as long as what is there, from kFirstStep up to kStep.
+    const std::size_t step = storage_.size() < kFirstStep ? kFirstStep
+                             : storage_.size() > kStep    ? kStep
+                                                          : storage_.size();
+    std::size_t size = storage_.size() + step;
     if (size > storage_.capacity()) size = storage_.capacity();
     if (size < needed) {
       const std::size_t doubled = 2 * storage_.capacity();
       storage_.reserve(needed > doubled ? needed : doubled);
-      size = storage_.size() + kStep;
+      size = storage_.size() + step;
       if (size < needed) size = needed;
       if (size > storage_.capacity()) size = storage_.capacity();
     }
