@@ -37,11 +37,6 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
     suffix += kSessionMarker;
     AppendHtmlEscaped(suffix, settings.SessionId);
   }
-  if (settings.Emoticons) {
-    for (int code = 1; code <= kEmoticonCount; ++code) {
-      settings.EmoticonTags[code - 1] = EmoticonTag(code, settings.IconPath);
-    }
-  }
   if (!HoldsZero(cellClass)) {
     settings.TableSeparator = "</td><td Class=\"";
     settings.TableSeparator += cellClass;

@@ -110,15 +110,24 @@ int DetectEmoticon(std::string_view text, const PageSettings& settings) {
   return 0;
 }
 
-std::string EmoticonTag(int code, std::string_view iconPath) {
-  if (code < 1 || code > kEmoticonCount) return {};
+void WriteEmoticonTag(std::string& tag, int code, std::string_view iconPath) {
+  tag.clear();
+  if (code < 1 || code > kEmoticonCount) return;
   const Emoticon& row = kEmoticons[code - 1];
-  std::string tag = "<img src=\"";
+  constexpr std::string_view kStart = "<img src=\"";
+  constexpr std::string_view kSize = "\" width=\"14\" height=\"12\" alt=\"";
+  tag.reserve(kStart.size() + iconPath.size() + row.file.size() + kSize.size() + row.alt.size() + 2);
+  tag += kStart;
   tag += iconPath;
   tag += row.file;
-  tag += "\" width=\"14\" height=\"12\" alt=\"";
+  tag += kSize;
   tag += row.alt;
   tag += "\">";
+}
+
+std::string EmoticonTag(int code, std::string_view iconPath) {
+  std::string tag;
+  WriteEmoticonTag(tag, code, iconPath);
   return tag;
 }
 

@@ -234,6 +234,7 @@ void ScanInlineText(std::string_view text, const PageSettings& settings, HtmlWri
   // latest pair's second character.
   std::size_t pairAt = std::string_view::npos;
   std::string replaced;  // an emoticon's surroundings with its image
+  std::string tag;       // and the image
 
   for (std::size_t i = 0; i < n; ++i) {
     // Copy the run of characters that complete nothing, up to the next one
@@ -299,7 +300,8 @@ void ScanInlineText(std::string_view text, const PageSettings& settings, HtmlWri
       const std::string_view tail(out.Data() + from, out.Size() - from);
       if (const int code = DetectEmoticon(tail, settings)) {
         replaced.assign(tail);
-        ReplaceEmoticonInPlace(replaced, code, settings.EmoticonTags[code - 1]);
+        WriteEmoticonTag(tag, code, settings.IconPath);
+        ReplaceEmoticonInPlace(replaced, code, tag);
         out.Truncate(from);
         out += replaced;
         markupFound = true;

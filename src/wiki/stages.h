@@ -56,9 +56,6 @@ struct PageSettings {
   // text, with every "||" in it already replaced by the former.
   std::string TableSeparator;
   std::string TableRowStart;
-  // Derived once per page when emoticons are on: the image tag of each
-  // emoticon, of code 1 at index 0.
-  std::string EmoticonTags[kEmoticonCount];
 };
 
 PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellClass,
@@ -182,7 +179,9 @@ void AppendHtmlEscaped(HtmlWriter& out, std::string_view text);
 int DetectEmoticon(std::string_view text, const PageSettings& settings);
 // The text with the replacement texts of row code replaced by its image tag.
 std::string ReplaceEmoticon(std::string_view text, int code, const PageSettings& settings);
-// The image tag of row code (1 to 30), with the icon path in front of its file.
+// The image tag of row code (1 to 30), with the icon path in front of its
+// file, written into tag.
+void WriteEmoticonTag(std::string& tag, int code, std::string_view iconPath);
 std::string EmoticonTag(int code, std::string_view iconPath);
 // ReplaceEmoticon in place, with the row's image tag given.
 void ReplaceEmoticonInPlace(std::string& text, int code, std::string_view tag);
