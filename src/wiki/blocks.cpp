@@ -144,6 +144,19 @@ std::string RenderRule(std::string text) {
   return QuickReplaceAll(QuickReplaceFirst(text, "----", "<HR>"), "-", "");
 }
 
+BlockRoute RouteOf(char m0, char m1, bool codeBlockOpen) {
+  if (!codeBlockOpen) {
+    if (m0 == '|' && m1 == '|') return BlockRoute::Table;
+    if (m0 == '-' && m1 == '-') return BlockRoute::Rule;
+    if (m0 == '*' && m1 == ' ') return BlockRoute::BulletItem;
+    if (m1 == '.') return BlockRoute::NumberedItem;
+  }
+  if ((m0 == '{' && m1 == '{') || (m0 == '&' && m1 == 'l') || (m0 == '}' && m1 == '}')) {
+    return BlockRoute::Fence;
+  }
+  return BlockRoute::Text;
+}
+
 LineMarks MarksOf(std::string_view line) {
   LineMarks marks;
   marks.angleBrackets = FindAnyOf<'<', '>'>(line.data(), 0, line.size()) < line.size();
@@ -174,8 +187,6 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
   if (!state.CodeBlockOpen && marks.equalsSigns && HoldsHeadingMarker(line)) {
     ApplyHeadings(text, result.scratch);
   }
-  // Whether the text is still the escaped line and its line break.
-  bool asEscaped = true;
 
   // The first two characters after the leading blanks. The text holds no zero
   // byte and ends in its line break, which is not blank, so two are there.
@@ -184,30 +195,36 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
   const char m0 = markerAt < text.size() ? text[markerAt] : '\0';
   const char m1 = markerAt + 1 < text.size() ? text[markerAt + 1] : '\0';
   const bool codeOpen = state.CodeBlockOpen;
-  if (!codeOpen && m0 == '|' && m1 == '|') {
-    std::string& row = result.scratch;
-    row.clear();
-    {
-      HtmlWriter rowOut(row);
-      AppendTableLine(rowOut, std::string_view(text).substr(markerAt), settings, state.TableOpen);
+  const BlockRoute route = RouteOf(m0, m1, codeOpen);
+  switch (route) {
+    case BlockRoute::Table: {
+      std::string& row = result.scratch;
+      row.clear();
+      {
+        HtmlWriter rowOut(row);
+        AppendTableLine(rowOut, std::string_view(text).substr(markerAt), settings, state.TableOpen);
+      }
+      text.swap(row);
+      isTableLine = true;
+      break;
     }
-    text.swap(row);
-    isTableLine = true;
-    asEscaped = false;
-  } else if (!codeOpen && m0 == '-' && m1 == '-') {
-    text = RenderRule(std::move(text));
-    asEscaped = false;
-  } else if (!codeOpen && m0 == '*' && m1 == ' ') {
-    level = RenderBulletItemInPlace(text, markerAt, lists);
-    asEscaped = false;
-  } else if (!codeOpen && m1 == '.') {
-    level = RenderNumberedItemInPlace(text, markerAt, lists);
-    asEscaped = false;
-  } else if ((m0 == '{' && m1 == '{') || (m0 == '&' && m1 == 'l') || (m0 == '}' && m1 == '}')) {
-    result.fenceLine = codeOpen;
-    text = HandleCodeFence(text, state.CodeBlockOpen, result.tagAt);
-    asEscaped = false;
+    case BlockRoute::Rule:
+      text = RenderRule(std::move(text));
+      break;
+    case BlockRoute::BulletItem:
+      level = RenderBulletItemInPlace(text, markerAt, lists);
+      break;
+    case BlockRoute::NumberedItem:
+      level = RenderNumberedItemInPlace(text, markerAt, lists);
+      break;
+    case BlockRoute::Fence:
+      result.fenceLine = codeOpen;
+      text = HandleCodeFence(text, state.CodeBlockOpen, result.tagAt);
+      break;
+    case BlockRoute::Text: break;
   }
+  // Whether the text is still the escaped line and its line break.
+  bool asEscaped = route == BlockRoute::Text;
 
   // End tags of the lists this line leaves (innermost first), then of the
   // table, go in front of the line.

@@ -51,11 +51,9 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
 
 namespace {
 
-// Whether the block stage routes the line to a handler by its first two
-// characters after the leading blanks, as they are once angle brackets are
-// escaped ("<" begins "&lt;", ">" "&gt;"); a line that ends after the first
-// has the "<" of its line break second. Inside a code block only the fences
-// count.
+// Whether the block stage routes the line to a handler (RouteOf), read off
+// the line before it is escaped: "<" begins "&lt;", ">" "&gt;", and a line
+// that ends after its first character has the "<" of its line break second.
 bool RoutedByMarker(std::string_view line, bool codeBlockOpen) {
   const std::size_t n = line.size();
   std::size_t at = 0;
@@ -70,10 +68,7 @@ bool RoutedByMarker(std::string_view line, bool codeBlockOpen) {
     m1 = line[at + 1];
     if (m1 == '<' || m1 == '>') m1 = '&';
   }
-  if ((m0 == '{' && m1 == '{') || (m0 == '&' && m1 == 'l') || (m0 == '}' && m1 == '}')) return true;
-  if (codeBlockOpen) return false;
-  return (m0 == '|' && m1 == '|') || (m0 == '-' && m1 == '-') || (m0 == '*' && m1 == ' ') ||
-         m1 == '.';
+  return RouteOf(m0, m1, codeBlockOpen) != BlockRoute::Text;
 }
 
 // Memory for the text of a line on the direct routes, kept from line to

@@ -42,7 +42,6 @@ class HtmlWriter {
   std::size_t Size() const { return static_cast<std::size_t>(at_ - begin_); }
   const char* Data() const { return begin_; }
   char operator[](std::size_t i) const { return begin_[i]; }
-  char Back() const { return at_[-1]; }
   std::string_view View(std::size_t from) const { return {begin_ + from, Size() - from}; }
 
   // Drops what was written from size on.

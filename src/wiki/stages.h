@@ -120,6 +120,12 @@ struct BlockLine {
   std::string scratch;  // working memory of the block stage, reused from line to line
 };
 
+// The handler the block stage routes a line to by the first two characters
+// after its leading blanks, as the line stands once escaped and given its
+// line break; inside a code block only the fences count.
+enum class BlockRoute { Text, Table, Rule, BulletItem, NumberedItem, Fence };
+BlockRoute RouteOf(char m0, char m1, bool codeBlockOpen);
+
 // What a line holds that the block stage must look for: angle brackets to
 // escape, and equals signs that may make a heading. False only when it
 // holds none.
