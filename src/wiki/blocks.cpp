@@ -58,13 +58,31 @@ bool HoldsHeadingMarker(std::string_view text) {
 
 void AppendAngleEscaped(std::string& out, std::string_view text) {
   const std::size_t n = text.size();
+  const std::size_t length = out.size();
+  // Sized for the worst case and cut back after: a short line costs one
+  // sizing instead of a call per piece. A long line is sized exactly, so
+  // that a few brackets do not make it write four times its length.
+  std::size_t most = 4 * n;
+  if (n > 4096) {
+    most = n;
+    for (std::size_t at = FindAnyOf<'<', '>'>(text.data(), 0, n); at < n;
+         at = FindAnyOf<'<', '>'>(text.data(), at + 1, n)) {
+      most += 3;
+    }
+  }
+  out.resize(length + most);
+  char* const begin = out.data() + length;
+  char* to = begin;
   for (std::size_t i = 0; i < n;) {
     const std::size_t at = FindAnyOf<'<', '>'>(text.data(), i, n);
-    out.append(text.data() + i, at - i);
+    std::memcpy(to, text.data() + i, at - i);
+    to += at - i;
     if (at == n) break;
-    out += text[at] == '<' ? "&lt;" : "&gt;";
+    std::memcpy(to, text[at] == '<' ? "&lt;" : "&gt;", 4);
+    to += 4;
     i = at + 1;
   }
+  out.resize(length + static_cast<std::size_t>(to - begin));
 }
 
 std::string EscapeAngleBrackets(std::string_view text) {

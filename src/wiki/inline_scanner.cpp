@@ -57,6 +57,8 @@ constexpr LinkPrefix kLinkPrefixes[] = {
     {"[/", true},       {"HTTP://", false}, {"NEWS://", false}, {"FTP://", false},
     {"MAILTO:", false},
 };
+constexpr std::size_t kRootPrefix = 4;  // "[/"
+static_assert(kLinkPrefixes[kRootPrefix].text == "[/");
 
 // The characters that can complete something: the last character of every
 // marker, of every link prefix and of the escaped code tags. Of the markers
@@ -160,6 +162,10 @@ const LinkPrefix* CompletedPrefix(std::string_view line, std::size_t from, std::
   if (gathered < 2) return nullptr;
   const char before = text::UpperAscii(line[i - 1]);
   if (line[i] == '/' ? (before != '/' && before != '[') : before != 'O') return nullptr;
+  // "[/" is the one prefix that ends so; the others ending in "//" have a
+  // scheme's ":" before it, which an italic marker mostly has not.
+  if (before == '[') return &kLinkPrefixes[kRootPrefix];
+  if (before == '/' && (gathered < 6 || line[i - 2] != ':')) return nullptr;
   for (const LinkPrefix& prefix : kLinkPrefixes) {
     const std::size_t n = prefix.text.size();
     if (gathered < n) continue;
@@ -267,8 +273,10 @@ void ScanInlineText(std::string_view text, const PageSettings& settings, HtmlWri
     };
 
     if (ch == ';') {
-      // Escaped inline code tags; the buffer keeps growing.
-      if (EndsWith(out, bufferAt, kCodeOpenEscaped)) {
+      // Escaped inline code tags; the buffer keeps growing. Both end in
+      // "&gt;", which most semicolons do not.
+      if (!EndsWith(out, bufferAt, "&gt;")) {
+      } else if (EndsWith(out, bufferAt, kCodeOpenEscaped)) {
         out.Truncate(out.Size() - kCodeOpenEscaped.size());
         out += "<code>";
       } else if (EndsWith(out, bufferAt, kCodeCloseEscaped)) {
