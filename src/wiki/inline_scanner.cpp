@@ -107,9 +107,19 @@ std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n) {
   const auto hitsAt = [data](std::size_t at) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
-    __m128i hits =
-        _mm_or_si128(_mm_or_si128(Equal(chunk, ';'), Equal(chunk, '/')), Equal(chunk, ':'));
-    if (W != Watch::Markers) hits = _mm_or_si128(hits, Equal(chunk, '('));
+    // "/" completes something only after "/" or "[" (a marker, a prefix)
+    // and ":" only after "O" or "o" ("MAILTO:"); either, like "(", also
+    // after the space of an emoticon. The closing tags that the block stage
+    // writes ("</td>" and the like) are passed over so.
+    const __m128i spaceBefore = Equal(before, ' ');
+    const __m128i slashes = _mm_and_si128(
+        Equal(chunk, '/'),
+        _mm_or_si128(_mm_or_si128(Equal(before, '/'), Equal(before, '[')), spaceBefore));
+    const __m128i colons = _mm_and_si128(
+        Equal(chunk, ':'),
+        _mm_or_si128(Equal(_mm_or_si128(before, _mm_set1_epi8(0x20)), 'o'), spaceBefore));
+    __m128i hits = _mm_or_si128(_mm_or_si128(Equal(chunk, ';'), slashes), colons);
+    if (W != Watch::Markers) hits = _mm_or_si128(hits, _mm_and_si128(Equal(chunk, '('), spaceBefore));
     if (W == Watch::Spaces) hits = _mm_or_si128(hits, Equal(chunk, ' '));
     const __m128i doubles =
         _mm_or_si128(_mm_or_si128(_mm_or_si128(Equal(chunk, '*'), Equal(chunk, '_')),
