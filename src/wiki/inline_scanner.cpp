@@ -110,16 +110,23 @@ std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n) {
     // "/" completes something only after "/" or "[" (a marker, a prefix)
     // and ":" only after "O" or "o" ("MAILTO:"); either, like "(", also
     // after the space of an emoticon. The closing tags that the block stage
-    // writes ("</td>" and the like) are passed over so.
-    const __m128i spaceBefore = Equal(before, ' ');
-    const __m128i slashes = _mm_and_si128(
-        Equal(chunk, '/'),
-        _mm_or_si128(_mm_or_si128(Equal(before, '/'), Equal(before, '[')), spaceBefore));
-    const __m128i colons = _mm_and_si128(
-        Equal(chunk, ':'),
-        _mm_or_si128(Equal(_mm_or_si128(before, _mm_set1_epi8(0x20)), 'o'), spaceBefore));
-    __m128i hits = _mm_or_si128(_mm_or_si128(Equal(chunk, ';'), slashes), colons);
-    if (W != Watch::Markers) hits = _mm_or_si128(hits, _mm_and_si128(Equal(chunk, '('), spaceBefore));
+    // writes ("</td>" and the like) are passed over so. Most text holds
+    // none of the three, and then the characters before are not looked at.
+    __m128i hits = Equal(chunk, ';');
+    __m128i slashes = Equal(chunk, '/');
+    __m128i colons = Equal(chunk, ':');
+    __m128i parentheses = W != Watch::Markers ? Equal(chunk, '(') : _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(slashes, colons), parentheses)) != 0) {
+      const __m128i spaceBefore = Equal(before, ' ');
+      slashes = _mm_and_si128(
+          slashes,
+          _mm_or_si128(_mm_or_si128(Equal(before, '/'), Equal(before, '[')), spaceBefore));
+      colons = _mm_and_si128(
+          colons,
+          _mm_or_si128(Equal(_mm_or_si128(before, _mm_set1_epi8(0x20)), 'o'), spaceBefore));
+      parentheses = _mm_and_si128(parentheses, spaceBefore);
+      hits = _mm_or_si128(_mm_or_si128(hits, slashes), _mm_or_si128(colons, parentheses));
+    }
     if (W == Watch::Spaces) hits = _mm_or_si128(hits, Equal(chunk, ' '));
     const __m128i doubles =
         _mm_or_si128(_mm_or_si128(_mm_or_si128(Equal(chunk, '*'), Equal(chunk, '_')),
