@@ -87,8 +87,8 @@ bool PointsAtOwnServer(std::string_view rest, std::string_view serverName) {
     if (next != '/' && next != ':' && next != '?' && next != '#') return false;
   }
   // "user@host" names another host than the one it seems to.
-  const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
-  return host.find('@') == std::string_view::npos;
+  const std::size_t hostEnd = FindAnyOf<'/', '?', '#'>(rest.data(), 0, rest.size());
+  return FindAnyOf<'@'>(rest.data(), 0, hostEnd) == hostEnd;
 }
 
 namespace {
@@ -107,13 +107,14 @@ bool ExtensionAt(std::string_view target, std::size_t at, std::string_view exten
 
 namespace {
 
-// The icon of the first extension of the list that target holds (the empty
-// text for none); false when target holds no "." at all.
-bool FindAttachmentIcon(std::string_view target, const PageSettings& settings, std::string& icon) {
+constexpr std::size_t kNoIcon = std::size(kIconExtensions);
+
+// The index of the first extension of the list that target holds (kNoIcon
+// for none); false when target holds no "." at all.
+bool FindAttachmentIcon(std::string_view target, std::size_t& found) {
   // Every extension begins with its ".": only the dots need looking at. Of
   // the extensions found, the first in the list wins.
-  constexpr std::size_t kNone = std::size(kIconExtensions);
-  std::size_t found = kNone;
+  found = kNoIcon;
   bool dot = false;
   const std::size_t n = target.size();
   for (std::size_t at = FindAnyOf<'.'>(target.data(), 0, n); at < n;
@@ -128,27 +129,29 @@ bool FindAttachmentIcon(std::string_view target, const PageSettings& settings, s
     }
     if (found == 0) break;
   }
-  if (found != kNone) {
-    const std::string_view extension = kIconExtensions[found];
-    icon = "<img src=\"";
-    icon += settings.IconPath;
-    icon += extension.substr(1);
-    icon += ".gif\" width=\"14\" height=\"12\" alt=\"\">";
-  }
   return dot;
+}
+
+// The image tag of the icon of extension `found`; nothing for kNoIcon.
+void AppendIcon(HtmlWriter& out, std::size_t found, const PageSettings& settings) {
+  if (found == kNoIcon) return;
+  out += "<img src=\"";
+  out += settings.IconPath;
+  out += kIconExtensions[found].substr(1);
+  out += ".gif\" width=\"14\" height=\"12\" alt=\"\">";
 }
 
 // Writes the link text with its attachment icon (AddAttachmentIcon) into out.
 void AppendWithAttachmentIcon(HtmlWriter& out, std::string_view linkText, std::string_view target,
                               const PageSettings& settings) {
-  std::string icon;
-  const bool dot = settings.AttachmentIcons != 0 && FindAttachmentIcon(target, settings, icon);
+  std::size_t found = kNoIcon;
+  const bool dot = settings.AttachmentIcons != 0 && FindAttachmentIcon(target, found);
   if (dot && settings.AttachmentIcons == 1) {
     out += linkText;
     out += ' ';
-    out += icon;
+    AppendIcon(out, found, settings);
   } else if (dot && settings.AttachmentIcons == 2) {
-    out += icon;
+    AppendIcon(out, found, settings);
     out += ' ';
     out += linkText;
   } else {
@@ -160,8 +163,13 @@ void AppendWithAttachmentIcon(HtmlWriter& out, std::string_view linkText, std::s
 
 std::string AddAttachmentIcon(std::string linkText, std::string_view target,
                               const PageSettings& settings) {
+  std::size_t found = kNoIcon;
+  if (!FindAttachmentIcon(target, found)) return linkText;
   std::string icon;
-  if (!FindAttachmentIcon(target, settings, icon)) return linkText;
+  {
+    HtmlWriter iconOut(icon);
+    AppendIcon(iconOut, found, settings);
+  }
   if (settings.AttachmentIcons == 1) return linkText + " " + icon;
   if (settings.AttachmentIcons == 2) return icon + " " + linkText;
   return linkText;
