@@ -49,4 +49,34 @@ TEST(HtmlWriter, LeavesExactlyWhatWasWritten) {
   }
 }
 
+// Memory reused from text to text: writing over a string from a position on
+// keeps what comes before it, whatever the string held after it; Release
+// leaves the written text at the front, and Finish cuts the string to it.
+TEST(HtmlWriter, WritesOverReusedMemory) {
+  std::mt19937 rng(12);
+  std::string storage;
+  for (int text = 0; text < 200; ++text) {
+    const std::size_t keep = rng() % 3 == 0 ? rng() % (storage.size() + 1) : 0;
+    std::string expected = storage.substr(0, keep);
+    const bool release = rng() % 2 == 0;
+    {
+      HtmlWriter out(storage, keep);
+      const int pieces = static_cast<int>(rng() % 40);
+      for (int k = 0; k < pieces; ++k) {
+        const std::string piece(rng() % 300, static_cast<char>('a' + rng() % 26));
+        out += piece;
+        expected += piece;
+      }
+      ASSERT_EQ(std::string(out.View(0)), expected);
+      if (release) out.Release();
+    }
+    if (release) {
+      ASSERT_GE(storage.size(), expected.size());
+      ASSERT_EQ(storage.substr(0, expected.size()), expected);
+    } else {
+      ASSERT_EQ(storage, expected);
+    }
+  }
+}
+
 }  // namespace

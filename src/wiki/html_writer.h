@@ -26,6 +26,12 @@ class HtmlWriter {
     const std::size_t length = storage_.size();
     Reset(length);
   }
+  // Writes after the first `keep` characters of storage, over the rest of
+  // what it holds: a string reused from line to line is not sized again
+  // while its last use left it long enough.
+  HtmlWriter(std::string& storage, std::size_t keep) : storage_(storage) {
+    Reset(keep < storage_.size() ? keep : storage_.size());
+  }
   HtmlWriter(const HtmlWriter&) = delete;
   HtmlWriter& operator=(const HtmlWriter&) = delete;
   ~HtmlWriter() {
@@ -38,6 +44,11 @@ class HtmlWriter {
     storage_.resize(Size());
     finished_ = true;
   }
+
+  // Stops writing and leaves the storage as long as sizing made it, with
+  // what was written in its first Size() characters: memory reused for
+  // another text keeps its size.
+  void Release() { finished_ = true; }
 
   std::size_t Size() const { return static_cast<std::size_t>(at_ - begin_); }
   const char* Data() const { return begin_; }

@@ -13,12 +13,21 @@ namespace {
 constexpr std::string_view kTableStartTag =
     "<table cellspacing=\"1\" cellpadding=\"2\" border=\"1\" width=\"100%\">";
 
+// Compared character by character: with the short constant texts below,
+// the loops unroll instead of calling memcmp for every row.
+bool SameAt(const char* at, std::string_view part) {
+  for (std::size_t k = 0; k < part.size(); ++k) {
+    if (at[k] != part[k]) return false;
+  }
+  return true;
+}
+
 bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+  return text.size() >= prefix.size() && SameAt(text.data(), prefix);
 }
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+  return text.size() >= suffix.size() && SameAt(text.data() + text.size() - suffix.size(), suffix);
 }
 
 }  // namespace
