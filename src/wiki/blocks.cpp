@@ -178,7 +178,9 @@ BlockRoute RouteOf(char m0, char m1, bool codeBlockOpen) {
 LineMarks MarksOf(std::string_view line) {
   LineMarks marks;
   marks.angleBrackets = FindAnyOf<'<', '>'>(line.data(), 0, line.size()) < line.size();
-  marks.equalsSigns = FindAnyOf<'='>(line.data(), 0, line.size()) < line.size();
+  const std::size_t first = FindAnyOf<'='>(line.data(), 0, line.size());
+  marks.equalsSigns =
+      first < line.size() && FindAnyOf<'='>(line.data(), first + 1, line.size()) < line.size();
   return marks;
 }
 

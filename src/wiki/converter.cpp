@@ -150,11 +150,17 @@ void ConvertLines(std::string_view page, const PageSettings& settings, HtmlWrite
   std::size_t from = 0;
   while (from < size) {
     LineMarks marks{false, false};
+    int equals = 0;
     std::size_t at = FindAnyOf<'\r', '\n', '<', '>', '='>(data, from, size);
     for (; at < size && data[at] != '\r' && data[at] != '\n';
          at = FindAnyOf<'\r', '\n', '<', '>', '='>(data, at + 1, size)) {
-      (data[at] == '=' ? marks.equalsSigns : marks.angleBrackets) = true;
+      if (data[at] == '=') {
+        ++equals;
+      } else {
+        marks.angleBrackets = true;
+      }
     }
+    marks.equalsSigns = equals >= 2;
     // The line without its line break.
     RenderLine(page.substr(from, at - from), marks, state, settings, block, direct, out);
     if (at < size && data[at] == '\r' && at + 1 < size && data[at + 1] == '\n') ++at;
