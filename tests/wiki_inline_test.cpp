@@ -250,9 +250,18 @@ TEST(Emoticons, InPlaceReplacementMatchesThePrimitives) {
       for (int k = rng() % 6; k >= 0; --k) text += kPieces[rng() % std::size(kPieces)];
       if (rng() % 8 == 0) text.insert(rng() % (text.size() + 1), 1, '\0');
       const int code = 1 + static_cast<int>(rng() % pellora::wiki::kEmoticonCount);
+      const std::string expected = pellora::wiki::ReplaceEmoticon(text, code, on);
       std::string inPlace = text;
       pellora::wiki::ReplaceEmoticonInPlace(inPlace, code, pellora::wiki::EmoticonTag(code, iconPath));
-      ASSERT_EQ(inPlace, pellora::wiki::ReplaceEmoticon(text, code, on))
+      ASSERT_EQ(inPlace, expected) << "code " << code << ", text " << ::testing::PrintToString(text);
+      // The same at the end of an output, after what it already holds.
+      std::string written = "kept";
+      {
+        pellora::wiki::HtmlWriter out(written);
+        out += text;
+        pellora::wiki::ReplaceEmoticonAtEnd(out, 4, code, iconPath);
+      }
+      ASSERT_EQ(written, "kept" + expected)
           << "code " << code << ", text " << ::testing::PrintToString(text);
     }
   }

@@ -1,8 +1,12 @@
 // Pellora: emoticons, small character pictures turned into image tags.
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <type_traits>
 
 #include "text/text.h"
 #include "wiki/fast_text.h"
+#include "wiki/html_writer.h"
 #include "wiki/stages.h"
 
 namespace pellora::wiki {
@@ -173,6 +177,49 @@ void ReplaceEmoticonInPlace(std::string& text, int code, std::string_view tag) {
     const std::size_t at = row.anyCase ? FindNoCase(text, replace) : text.find(replace);
     if (at != std::string::npos) text.replace(at, replace.size(), tag);
   }
+}
+
+void ReplaceEmoticonAtEnd(HtmlWriter& out, std::size_t from, int code, std::string_view iconPath) {
+  if (code < 1 || code > kEmoticonCount) return;
+  const Emoticon& row = kEmoticons[code - 1];
+  const std::string_view tail = out.View(from);
+  constexpr std::string_view kStart = "<img src=\"";
+  constexpr std::string_view kSize = "\" width=\"14\" height=\"12\" alt=\"";
+  constexpr std::string_view kEnd = "\">";
+  const std::size_t tagSize =
+      kStart.size() + iconPath.size() + row.file.size() + kSize.size() + row.alt.size() + kEnd.size();
+  // The scanner hands over at most ten characters; the text grows by at most
+  // one tag per replacement text.
+  constexpr std::size_t kMostTail = 16;
+  constexpr std::size_t kMostTag = 256;
+  char tag[kMostTag];
+  char text[kMostTail + std::extent_v<decltype(Emoticon::replace)> * kMostTag];
+  if (tail.size() > kMostTail || tagSize > kMostTag || HoldsZero(tail) || HoldsZero(iconPath)) {
+    std::string replaced(tail);
+    ReplaceEmoticonInPlace(replaced, code, EmoticonTag(code, iconPath));
+    out.Truncate(from);
+    out += replaced;
+    return;
+  }
+  char* at = tag;
+  for (std::string_view piece : {kStart, iconPath, row.file, kSize, row.alt, kEnd}) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  }
+  std::size_t length = tail.size();
+  std::memcpy(text, tail.data(), length);
+  for (std::string_view replace : row.replace) {
+    if (replace.empty() || replace.size() > length) continue;
+    const std::string_view current(text, length);
+    const std::size_t found = row.anyCase ? FindNoCase(current, replace) : current.find(replace);
+    if (found == std::string_view::npos) continue;
+    const std::size_t after = found + replace.size();
+    std::memmove(text + found + tagSize, text + after, length - after);
+    std::memcpy(text + found, tag, tagSize);
+    length = length - replace.size() + tagSize;
+  }
+  out.Truncate(from);
+  out.Append(text, length);
 }
 
 std::string ReplaceEmoticon(std::string_view text, int code, const PageSettings& settings) {

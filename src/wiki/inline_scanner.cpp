@@ -256,8 +256,6 @@ void ScanInlineText(std::string_view text, const PageSettings& settings, HtmlWri
   // spaces are only looked at after one; pairAt is the line index of the
   // latest pair's second character.
   std::size_t pairAt = std::string_view::npos;
-  std::string replaced;  // an emoticon's surroundings with its image
-  std::string tag;       // and the image
 
   for (std::size_t i = 0; i < n; ++i) {
     // Copy the run of characters that complete nothing, up to the next one
@@ -324,11 +322,7 @@ void ScanInlineText(std::string_view text, const PageSettings& settings, HtmlWri
       const std::size_t from = out.Size() - bufferAt > 10 ? out.Size() - 10 : bufferAt;
       const std::string_view tail(out.Data() + from, out.Size() - from);
       if (const int code = DetectEmoticon(tail, settings)) {
-        replaced.assign(tail);
-        WriteEmoticonTag(tag, code, settings.IconPath);
-        ReplaceEmoticonInPlace(replaced, code, tag);
-        out.Truncate(from);
-        out += replaced;
+        ReplaceEmoticonAtEnd(out, from, code, settings.IconPath);
         markupFound = true;
       }
     } else if (doubled && ch == '-') {

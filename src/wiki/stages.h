@@ -193,6 +193,9 @@ void WriteEmoticonTag(std::string& tag, int code, std::string_view iconPath);
 std::string EmoticonTag(int code, std::string_view iconPath);
 // ReplaceEmoticon in place, with the row's image tag given.
 void ReplaceEmoticonInPlace(std::string& text, int code, std::string_view tag);
+// The same for what out holds from `from` on: the row's texts replaced by
+// its image tag (with the icon path in front of its file) there.
+void ReplaceEmoticonAtEnd(HtmlWriter& out, std::size_t from, int code, std::string_view iconPath);
 
 }  // namespace pellora::wiki
 
