@@ -251,7 +251,7 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
   std::string front;
   if (depthAtStart > 0) {
     while (OpenListCount(lists) > level) {
-      front += CloseTopList(lists);
+      AppendCloseTopList(front, lists);
       front += "\r\n";
     }
   }
@@ -261,8 +261,7 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
   }
   if (!front.empty()) {
     if (result.tagAt != std::string::npos) result.tagAt += front.size();
-    front += text;
-    text = std::move(front);
+    text.insert(0, front);  // in the line's own memory, kept from line to line
     asEscaped = false;
   }
 

@@ -3,6 +3,7 @@
 // The open lists live on a stack of at most 50 entries. An item opens at most
 // one list per line, when fewer lists of its own kind are open than its level
 // (its leading spaces halved); the block stage closes deeper lists after it.
+#include <cstring>
 #include <string>
 
 #include "wiki/stages.h"
@@ -35,7 +36,7 @@ std::string CloseOtherKindAtLevel(ListStack& lists, ListKind kind, int level) {
   }
   if (!otherKind) return closing;
   while (OpenListCount(lists) >= level && OpenListCount(lists) > 0) {
-    closing += CloseTopList(lists);
+    AppendCloseTopList(closing, lists);
     closing += "\r\n";
   }
   return closing;
@@ -66,6 +67,25 @@ char ListTypeLetter(char first) {
   return '\0';
 }
 
+// The item's line as front, the blanks before its marker, "<li>", its text
+// and "</li>\r\n": the marker and the line break go. Done with one sizing
+// and moves within the line instead of a string call per piece.
+void MakeItem(std::string& text, std::size_t markerAt, std::string_view front) {
+  constexpr std::string_view kOpen = "<li>";
+  constexpr std::string_view kClose = "</li>\r\n";
+  const std::size_t bodyFrom = markerAt + 2;
+  const std::size_t body = text.size() - kBreakSize - bodyFrom;
+  const std::size_t bodyTo = front.size() + markerAt + kOpen.size();
+  text.resize(bodyTo + body + kClose.size());
+  char* const data = text.data();
+  // To the right first: the text moves by more than the blanks do.
+  std::memmove(data + bodyTo, data + bodyFrom, body);
+  std::memmove(data + front.size(), data, markerAt);
+  std::memcpy(data, front.data(), front.size());
+  std::memcpy(data + front.size() + markerAt, kOpen.data(), kOpen.size());
+  std::memcpy(data + bodyTo + body, kClose.data(), kClose.size());
+}
+
 }  // namespace
 
 int OpenListCountOfKind(const ListStack& lists, ListKind kind) {
@@ -93,14 +113,19 @@ void PopList(ListStack& lists) {
   if (IsValidKind(kind)) --CounterOf(lists, kind);
 }
 
-std::string CloseTopList(ListStack& lists) {
-  std::string tag;
-  switch (TopListKind(lists)) {
-    case BulletedList: tag = ListIndent(lists.BulletedCount) + "</ul>"; break;
-    case NumberedList: tag = ListIndent(lists.NumberedCount) + "</ol>"; break;
-    default: break;
+void AppendCloseTopList(std::string& out, ListStack& lists) {
+  const ListKind kind = TopListKind(lists);
+  if (kind == BulletedList || kind == NumberedList) {
+    const int count = kind == BulletedList ? lists.BulletedCount : lists.NumberedCount;
+    if (count > 0) out.append(static_cast<std::size_t>(count) * 2, ' ');
+    out += kind == BulletedList ? "</ul>" : "</ol>";
   }
   PopList(lists);
+}
+
+std::string CloseTopList(ListStack& lists) {
+  std::string tag;
+  AppendCloseTopList(tag, lists);
   return tag;
 }
 
@@ -122,10 +147,7 @@ int RenderBulletItemInPlace(std::string& text, std::size_t markerAt, ListStack& 
   const int level = ListLevel(text);
   if (level == 0) return 0;
   const std::string front = OpenItemList(lists, BulletedList, level, "<ul>");
-  text.resize(text.size() - kBreakSize);
-  text.replace(markerAt, 2, "<li>");
-  text += "</li>\r\n";
-  if (!front.empty()) text.insert(0, front);
+  MakeItem(text, markerAt, front);
   return level;
 }
 
@@ -162,10 +184,7 @@ int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack
     startTag += ">";
     front = OpenItemList(lists, NumberedList, level, startTag);
   }
-  text.resize(text.size() - kBreakSize);
-  text.replace(markerAt, 2, "<li>");
-  text += "</li>\r\n";
-  if (!front.empty()) text.insert(0, front);
+  MakeItem(text, markerAt, front);
   return level;
 }
 

@@ -72,6 +72,8 @@ void PushList(ListStack& lists, ListKind kind);
 void PopList(ListStack& lists);
 // The end tag of the innermost list, indented by its kind's count; pops it.
 std::string CloseTopList(ListStack& lists);
+// The same appended to out.
+void AppendCloseTopList(std::string& out, ListStack& lists);
 std::string ListIndent(int count);
 int ListLevel(std::string_view line);
 
