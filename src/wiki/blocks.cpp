@@ -239,7 +239,7 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
       break;
     case BlockRoute::Fence:
       result.fenceLine = codeOpen;
-      text = HandleCodeFence(text, state.CodeBlockOpen, result.tagAt);
+      HandleCodeFence(text, state.CodeBlockOpen, result.tagAt);
       break;
     case BlockRoute::Text: break;
   }

@@ -32,17 +32,17 @@ constexpr ByteTable kBytes;
 
 }  // namespace
 
-std::string HandleCodeFence(std::string_view line, bool& codeBlockOpen, std::size_t& tagAt) {
+void HandleCodeFence(std::string& line, bool& codeBlockOpen, std::size_t& tagAt) {
   const std::string_view trimmed = text::TrimLeading(line);
+  const std::size_t blanks = line.size() - trimmed.size();
   for (const Fence& fence : kFences) {
     if (trimmed.substr(0, fence.marker.size()) != fence.marker) continue;
     codeBlockOpen = fence.opens;
-    std::string out(fence.opens ? kCodeOpenTag : kCodeCloseTag);
-    out += trimmed.substr(fence.marker.size());
+    line.replace(0, blanks + fence.marker.size(), fence.opens ? kCodeOpenTag : kCodeCloseTag);
     if (fence.opens) tagAt = 0;
-    return out;
+    return;
   }
-  return std::string(trimmed);
+  line.erase(0, blanks);
 }
 
 // Windows-1252: 0xA3 is the pound sign and 0x80 the euro sign.

@@ -98,10 +98,10 @@ void AppendTableLine(HtmlWriter& out, std::string_view trimmed, const PageSettin
 inline constexpr std::string_view kCodeOpenTag = "<pre class=\"code\">";
 inline constexpr std::string_view kCodeCloseTag = "</pre>";
 
-// Trims the line's leading blanks and opens or closes a code block when the
-// line begins with a fence. tagAt receives the offset of an opening tag that
-// this call wrote, or npos.
-std::string HandleCodeFence(std::string_view line, bool& codeBlockOpen, std::size_t& tagAt);
+// Trims the line's leading blanks, in place, and opens or closes a code block
+// when the line begins with a fence, whose marker becomes the block's tag.
+// tagAt receives the offset of an opening tag that this call wrote.
+void HandleCodeFence(std::string& line, bool& codeBlockOpen, std::size_t& tagAt);
 
 // What one character becomes inside a code block.
 std::string_view MapCodeCharacter(char ch);
