@@ -203,6 +203,7 @@ void ReplaceEmoticonAtEnd(HtmlWriter& out, std::size_t from, int code, std::stri
   }
   char* at = tag;
   for (std::string_view piece : {kStart, iconPath, row.file, kSize, row.alt, kEnd}) {
+    if (piece.empty()) continue;  // an empty view may hold no pointer
     std::memcpy(at, piece.data(), piece.size());
     at += piece.size();
   }

@@ -68,6 +68,7 @@ class HtmlWriter {
     *at_++ = c;
   }
   void Append(const char* data, std::size_t n) {
+    if (n == 0) return;  // an empty view may hold no pointer, which memcpy must not get
     Reserve(n);
     std::memcpy(at_, data, n);
     at_ += n;

@@ -254,7 +254,7 @@ std::size_t AppendBracketLink(HtmlWriter& out, std::string_view line, std::size_
       large.resize(size);
       full = large.data();
     }
-    std::memcpy(full, server.data(), server.size());
+    if (!server.empty()) std::memcpy(full, server.data(), server.size());  // may hold no pointer
     full[server.size()] = '/';
     std::memcpy(full + server.size() + 1, rest.data(), rest.size());
     rest = std::string_view(full, size);
