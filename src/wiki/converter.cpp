@@ -51,14 +51,17 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
 
 namespace {
 
-// Whether the block stage routes the line to a handler (RouteOf), read off
-// the line before it is escaped: "<" begins "&lt;", ">" "&gt;", and a line
-// that ends after its first character has the "<" of its line break second.
-bool RoutedByMarker(std::string_view line, bool codeBlockOpen) {
+// The handler the block stage routes the line to (RouteOf), read off the
+// line before it is escaped: "<" begins "&lt;", ">" "&gt;", and a line that
+// ends after its first character has the "<" of its line break second.
+// markerAt receives the index of the first character after the leading
+// blanks.
+BlockRoute RouteOfLine(std::string_view line, bool codeBlockOpen, std::size_t& markerAt) {
   const std::size_t n = line.size();
   std::size_t at = 0;
   while (at < n && text::IsBlank(line[at])) ++at;
-  if (at == n) return false;  // the marker is the "<b" of the line break
+  markerAt = at;
+  if (at == n) return BlockRoute::Text;  // the marker is the "<b" of the line break
   char m0 = line[at];
   char m1 = '<';
   if (m0 == '<' || m0 == '>') {
@@ -68,13 +71,16 @@ bool RoutedByMarker(std::string_view line, bool codeBlockOpen) {
     m1 = line[at + 1];
     if (m1 == '<' || m1 == '>') m1 = '&';
   }
-  return RouteOf(m0, m1, codeBlockOpen) != BlockRoute::Text;
+  return RouteOf(m0, m1, codeBlockOpen);
 }
 
 // Memory for the text of a line on the direct routes, kept from line to
 // line.
 class LineBuffer {
  public:
+  // Memory for a table row, kept at its size from row to row.
+  std::string& Row() { return row_; }
+
   // The line with "<" and ">" escaped, then suffix.
   std::string_view Escaped(std::string_view line, bool angleBrackets, std::string_view suffix) {
     const std::size_t n = line.size();
@@ -110,6 +116,7 @@ class LineBuffer {
 
   std::unique_ptr<char[]> data_;
   std::size_t capacity_ = 0;
+  std::string row_;
 };
 
 void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
@@ -119,8 +126,10 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
   // that they would close or continue, no heading and no block marker, the
   // block stage only escapes them and gives them their line break (inside a
   // code block without the "<br>"), so they go straight to the scanner.
-  if (!state.TableOpen && OpenListCount(state.Lists) == 0 &&
-      !RoutedByMarker(line, state.CodeBlockOpen)) {
+  std::size_t markerAt = 0;
+  const BlockRoute route = RouteOfLine(line, state.CodeBlockOpen, markerAt);
+  const bool listsOpen = OpenListCount(state.Lists) > 0;
+  if (!state.TableOpen && !listsOpen && route == BlockRoute::Text) {
     if (state.CodeBlockOpen) {
       ScanCodeText(direct.Escaped(line, marks.angleBrackets, "\r\n"), false,
                    std::string_view::npos, out);
@@ -130,6 +139,19 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
       ScanInlineText(direct.Escaped(line, marks.angleBrackets, "<br>\r\n"), settings, out);
       return;
     }
+  }
+  // A table line with no list open (outside a code block, which is the only
+  // way to the table route) and no heading: the block stage would write the
+  // row and nothing in front of it.
+  if (route == BlockRoute::Table && !listsOpen && !marks.equalsSigns) {
+    const std::string_view trimmed =
+        direct.Escaped(line.substr(markerAt), marks.angleBrackets, "<br>\r\n");
+    HtmlWriter rowOut(direct.Row(), 0);
+    AppendTableLine(rowOut, trimmed, settings, state.TableOpen);
+    const std::string_view row(rowOut.Data(), rowOut.Size());
+    rowOut.Release();
+    ScanInlineText(row, settings, out);
+    return;
   }
   RenderBlockInto(line, state, settings, block, marks);
   ScanInline(block, state.CodeBlockOpen, settings, out);
