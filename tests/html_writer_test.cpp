@@ -33,6 +33,13 @@ TEST(HtmlWriter, LeavesExactlyWhatWasWritten) {
             const char c = static_cast<char>(rng() % 256);
             out += c;
             expected += c;
+          } else if (pick == 8) {
+            // A tag held in sixteen bytes, of which the first n are written.
+            char sixteen[16];
+            for (char& c : sixteen) c = static_cast<char>('A' + rng() % 26);
+            const std::size_t n = rng() % 17;
+            out.AppendFromSixteen(sixteen, n);
+            expected.append(sixteen, n);
           } else if (out.Size() > start.size()) {
             // Cut back a little, as the scanner does when it replaces a marker.
             const std::size_t written = out.Size() - start.size();

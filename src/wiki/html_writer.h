@@ -73,6 +73,14 @@ class HtmlWriter {
     std::memcpy(at_, data, n);
     at_ += n;
   }
+  // The first n characters of a text held in sixteen, n at most sixteen:
+  // one fixed-size copy instead of a call, the characters after the n being
+  // overwritten by what comes next.
+  void AppendFromSixteen(const char (&sixteen)[16], std::size_t n) {
+    Reserve(16);
+    std::memcpy(at_, sixteen, 16);
+    at_ += n;
+  }
   void Append(std::string_view text) { Append(text.data(), text.size()); }
   HtmlWriter& operator+=(std::string_view text) {
     Append(text);

@@ -45,6 +45,35 @@ constexpr ToggleTags kToggleTags[ToggleCount] = {
     {"<strike>", "</strike>"}, {"<sup>", "</sup>"}, {"<sub>", "</sub>"},
 };
 
+// A tag in sixteen bytes, for the fixed-size copy.
+struct PaddedTag {
+  char text[16] = {};
+  std::size_t size = 0;
+  constexpr explicit PaddedTag(std::string_view tag) : size(tag.size()) {
+    for (std::size_t k = 0; k < tag.size() && k < sizeof text; ++k) text[k] = tag[k];
+  }
+};
+
+struct PaddedToggleTags {
+  PaddedTag open, close;
+};
+
+constexpr PaddedToggleTags Padded(const ToggleTags& tags) {
+  return {PaddedTag(tags.open), PaddedTag(tags.close)};
+}
+
+constexpr PaddedToggleTags kPaddedToggleTags[ToggleCount] = {
+    Padded(kToggleTags[0]), Padded(kToggleTags[1]), Padded(kToggleTags[2]),
+    Padded(kToggleTags[3]), Padded(kToggleTags[4]), Padded(kToggleTags[5]),
+};
+constexpr bool TagsFitSixteen() {
+  for (const ToggleTags& tags : kToggleTags) {
+    if (tags.open.size() > 16 || tags.close.size() > 16) return false;
+  }
+  return true;
+}
+static_assert(TagsFitSixteen());
+
 struct LinkPrefix {
   std::string_view text;  // upper case
   bool bracketed;
@@ -281,7 +310,8 @@ void ScanInlineText(std::string_view text, const PageSettings& settings, HtmlWri
     const bool doubled = out.Size() - bufferAt >= 2 && out[out.Size() - 2] == ch;
     auto toggle = [&](Toggle which) {
       out.Truncate(out.Size() - 2);
-      out += on[which] ? kToggleTags[which].close : kToggleTags[which].open;
+      const PaddedTag& tag = on[which] ? kPaddedToggleTags[which].close : kPaddedToggleTags[which].open;
+      out.AppendFromSixteen(tag.text, tag.size);
       onCount += on[which] ? -1 : 1;
       on[which] = !on[which];
       markupFound = true;
