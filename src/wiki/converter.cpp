@@ -135,6 +135,10 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
                    std::string_view::npos, out);
       return;
     }
+    if (line.empty()) {
+      out += "<br>\r\n";  // what the scanner makes of the line break alone
+      return;
+    }
     if (!marks.equalsSigns) {
       ScanInlineText(direct.Escaped(line, marks.angleBrackets, "<br>\r\n"), settings, out);
       return;
