@@ -253,7 +253,8 @@ TEST(Emoticons, InPlaceReplacementMatchesThePrimitives) {
       const std::string expected = pellora::wiki::ReplaceEmoticon(text, code, on);
       std::string inPlace = text;
       pellora::wiki::ReplaceEmoticonInPlace(inPlace, code, pellora::wiki::EmoticonTag(code, iconPath));
-      ASSERT_EQ(inPlace, expected) << "code " << code << ", text " << ::testing::PrintToString(text);
+      ASSERT_EQ(inPlace, expected)
+          << "code " << code << ", text " << ::testing::PrintToString(text);
       // The same at the end of an output, after what it already holds.
       std::string written = "kept";
       {

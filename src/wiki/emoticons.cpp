@@ -186,8 +186,8 @@ void ReplaceEmoticonAtEnd(HtmlWriter& out, std::size_t from, int code, std::stri
   constexpr std::string_view kStart = "<img src=\"";
   constexpr std::string_view kSize = "\" width=\"14\" height=\"12\" alt=\"";
   constexpr std::string_view kEnd = "\">";
-  const std::size_t tagSize =
-      kStart.size() + iconPath.size() + row.file.size() + kSize.size() + row.alt.size() + kEnd.size();
+  const std::size_t tagSize = kStart.size() + iconPath.size() + row.file.size() + kSize.size() +
+                              row.alt.size() + kEnd.size();
   // The scanner hands over at most ten characters; the text grows by at most
   // one tag per replacement text.
   constexpr std::size_t kMostTail = 16;

@@ -148,11 +148,9 @@ std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n) {
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(slashes, colons), parentheses)) != 0) {
       const __m128i spaceBefore = Equal(before, ' ');
       slashes = _mm_and_si128(
-          slashes,
-          _mm_or_si128(_mm_or_si128(Equal(before, '/'), Equal(before, '[')), spaceBefore));
+          slashes, _mm_or_si128(_mm_or_si128(Equal(before, '/'), Equal(before, '[')), spaceBefore));
       colons = _mm_and_si128(
-          colons,
-          _mm_or_si128(Equal(_mm_or_si128(before, _mm_set1_epi8(0x20)), 'o'), spaceBefore));
+          colons, _mm_or_si128(Equal(_mm_or_si128(before, _mm_set1_epi8(0x20)), 'o'), spaceBefore));
       parentheses = _mm_and_si128(parentheses, spaceBefore);
       hits = _mm_or_si128(_mm_or_si128(hits, slashes), _mm_or_si128(colons, parentheses));
     }
@@ -310,7 +308,8 @@ void ScanInlineText(std::string_view text, const PageSettings& settings, HtmlWri
     const bool doubled = out.Size() - bufferAt >= 2 && out[out.Size() - 2] == ch;
     auto toggle = [&](Toggle which) {
       out.Truncate(out.Size() - 2);
-      const PaddedTag& tag = on[which] ? kPaddedToggleTags[which].close : kPaddedToggleTags[which].open;
+      const PaddedTag& tag =
+          on[which] ? kPaddedToggleTags[which].close : kPaddedToggleTags[which].open;
       out.AppendFromSixteen(tag.text, tag.size);
       onCount += on[which] ? -1 : 1;
       on[which] = !on[which];
@@ -320,13 +319,14 @@ void ScanInlineText(std::string_view text, const PageSettings& settings, HtmlWri
     if (ch == ';') {
       // Escaped inline code tags; the buffer keeps growing. Both end in
       // "&gt;", which most semicolons do not.
-      if (!EndsWith(out, bufferAt, "&gt;")) {
-      } else if (EndsWith(out, bufferAt, kCodeOpenEscaped)) {
-        out.Truncate(out.Size() - kCodeOpenEscaped.size());
-        out += "<code>";
-      } else if (EndsWith(out, bufferAt, kCodeCloseEscaped)) {
-        out.Truncate(out.Size() - kCodeCloseEscaped.size());
-        out += "</code>";
+      if (EndsWith(out, bufferAt, "&gt;")) {
+        if (EndsWith(out, bufferAt, kCodeOpenEscaped)) {
+          out.Truncate(out.Size() - kCodeOpenEscaped.size());
+          out += "<code>";
+        } else if (EndsWith(out, bufferAt, kCodeCloseEscaped)) {
+          out.Truncate(out.Size() - kCodeCloseEscaped.size());
+          out += "</code>";
+        }
       }
     } else if (doubled && ch == '*') {
       toggle(Bold);
