@@ -9,7 +9,9 @@
 //
 // Measures on this machine, in this run: the converter on the realistic
 // 16 MiB page against md4c's HTML renderer on a Markdown page of the same
-// size and mix, and against memcpy of the page; the growth of the converter on
+// size and mix, against memcpy of the page, and against the single pass of
+// floor.h (the least any converter that stops at the markup's characters
+// could cost: it finds them and copies, nothing more); the growth of the converter on
 // every worst-form input from 4 to 16 MiB (and 1 to 16 MiB); AES-128 ECB over
 // 1 MiB through the stream operations with the table and the AES-instruction
 // engines against OpenSSL's EVP on its three paths (AES-NI, SSSE3 without
@@ -47,6 +49,7 @@
 #include "aes/ecb.h"
 #include "corpus.h"
 #include "crypt/memory_stream.h"
+#include "floor.h"
 #include "pellora/pellora.h"
 #include "wiki/converter.h"
 
@@ -272,6 +275,16 @@ std::function<void()> Md4c(const std::string& markdown) {
   };
 }
 
+// The single pass of floor.h over the page, into memory made once.
+std::function<void()> Floor(const std::string& page) {
+  auto out = std::make_shared<std::vector<char>>(4 * page.size() + 64);
+  return [&page, out] {
+    std::size_t events = 0;
+    benchmark::DoNotOptimize(pellora::bench::ClassifyAndCopy(page, out->data(), events));
+    benchmark::ClobberMemory();
+  };
+}
+
 std::function<void()> Memcpy(std::size_t size) {
   auto from = std::make_shared<std::vector<char>>(size, 'x');
   auto to = std::make_shared<std::vector<char>>(size);
@@ -332,20 +345,28 @@ int main(int argc, char** argv) {
   if (Want("converter")) {
   const std::string wiki = pellora::bench::RealisticWiki(big);
   const std::string markdown = pellora::bench::RealisticMarkdown(big);
-  const std::vector<double> t = Medians({Convert(wiki, true), Convert(wiki, false), Md4c(markdown), Memcpy(big)});
+  const std::vector<double> t = Medians(
+      {Convert(wiki, true), Convert(wiki, false), Md4c(markdown), Memcpy(big), Floor(wiki)});
   const double convOn = t[0], convOff = t[1], md4c = t[2], copyBig = t[3];
   const double onMB = MBps(wiki.size(), convOn), offMB = MBps(wiki.size(), convOff);
   const double md4cMB = MBps(markdown.size(), md4c), copyMB = MBps(big, copyBig);
+  const double floorMB = MBps(wiki.size(), t[4]);
+  std::vector<char> floorOut(4 * wiki.size() + 64);
+  std::size_t floorEvents = 0;
+  pellora::bench::ClassifyAndCopy(wiki, floorOut.data(), floorEvents);
   std::printf("\nConverter, realistic page (%.1f MiB wiki text, %.1f MiB Markdown)\n",
               wiki.size() / double(kMiB), markdown.size() / double(kMiB));
   std::printf("  %-40s %10.1f MB/s\n", "pellora, emoticons on", onMB);
   std::printf("  %-40s %10.1f MB/s\n", "pellora, emoticons off", offMB);
   std::printf("  %-40s %10.1f MB/s\n", "md4c md_html (GitHub dialect)", md4cMB);
   std::printf("  %-40s %10.1f MB/s\n", "memcpy of the same size", copyMB);
+  std::printf("  %-40s %10.1f MB/s  (%zu characters found; no markup interpreted)\n",
+              "single pass: find, copy, token (floor.h)", floorMB, floorEvents);
   Target("pellora (emoticons on) / md4c", onMB / md4cMB, 10);
   Target("pellora (emoticons off) / md4c", offMB / md4cMB, 10);
   Info("pellora (emoticons on) / memcpy", onMB / copyMB);
   Info("pellora (emoticons off) / memcpy", offMB / copyMB);
+  Info("single pass alone / md4c", floorMB / md4cMB);
   }
 
   // --- Growth on the worst forms.
