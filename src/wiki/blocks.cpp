@@ -56,6 +56,20 @@ bool HoldsHeadingMarker(std::string_view text) {
 
 }  // namespace
 
+char* WriteAngleEscaped(char* to, std::string_view text) {
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t at = FindAnyOf<'<', '>'>(text.data(), i, n);
+    std::memcpy(to, text.data() + i, at - i);
+    to += at - i;
+    if (at == n) break;
+    std::memcpy(to, text[at] == '<' ? "&lt;" : "&gt;", 4);
+    to += 4;
+    i = at + 1;
+  }
+  return to;
+}
+
 void AppendAngleEscaped(std::string& out, std::string_view text) {
   const std::size_t n = text.size();
   const std::size_t length = out.size();
@@ -72,24 +86,7 @@ void AppendAngleEscaped(std::string& out, std::string_view text) {
   }
   out.resize(length + most);
   char* const begin = out.data() + length;
-  char* to = begin;
-  for (std::size_t i = 0; i < n;) {
-    const std::size_t at = FindAnyOf<'<', '>'>(text.data(), i, n);
-    std::memcpy(to, text.data() + i, at - i);
-    to += at - i;
-    if (at == n) break;
-    std::memcpy(to, text[at] == '<' ? "&lt;" : "&gt;", 4);
-    to += 4;
-    i = at + 1;
-  }
-  out.resize(length + static_cast<std::size_t>(to - begin));
-}
-
-std::string EscapeAngleBrackets(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 16);
-  AppendAngleEscaped(out, text);
-  return out;
+  out.resize(length + static_cast<std::size_t>(WriteAngleEscaped(begin, text) - begin));
 }
 
 std::string RenderHeadings(std::string text, bool codeBlockOpen) {

@@ -90,15 +90,7 @@ class LineBuffer {
       std::memcpy(at, line.data(), n);
       at += n;
     } else {
-      for (std::size_t i = 0; i < n;) {
-        const std::size_t bracket = FindAnyOf<'<', '>'>(line.data(), i, n);
-        std::memcpy(at, line.data() + i, bracket - i);
-        at += bracket - i;
-        if (bracket == n) break;
-        std::memcpy(at, line[bracket] == '<' ? "&lt;" : "&gt;", 4);
-        at += 4;
-        i = bracket + 1;
-      }
+      at = WriteAngleEscaped(at, line);
     }
     std::memcpy(at, suffix.data(), suffix.size());
     at += suffix.size();

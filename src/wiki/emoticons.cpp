@@ -114,24 +114,35 @@ int DetectEmoticon(std::string_view text, const PageSettings& settings) {
   return 0;
 }
 
-void WriteEmoticonTag(std::string& tag, int code, std::string_view iconPath) {
-  tag.clear();
-  if (code < 1 || code > kEmoticonCount) return;
-  const Emoticon& row = kEmoticons[code - 1];
-  constexpr std::string_view kStart = "<img src=\"";
-  constexpr std::string_view kSize = "\" width=\"14\" height=\"12\" alt=\"";
-  tag.reserve(kStart.size() + iconPath.size() + row.file.size() + kSize.size() + row.alt.size() + 2);
-  tag += kStart;
-  tag += iconPath;
-  tag += row.file;
-  tag += kSize;
-  tag += row.alt;
-  tag += "\">";
+namespace {
+
+constexpr std::string_view kTagStart = "<img src=\"";
+constexpr std::string_view kTagSize = "\" width=\"14\" height=\"12\" alt=\"";
+constexpr std::string_view kTagEnd = "\">";
+
+std::size_t TagSize(const Emoticon& row, std::string_view iconPath) {
+  return kTagStart.size() + iconPath.size() + row.file.size() + kTagSize.size() + row.alt.size() +
+         kTagEnd.size();
 }
 
+// Writes the row's image tag at to, which has room for TagSize; returns its
+// end.
+char* WriteTag(char* to, const Emoticon& row, std::string_view iconPath) {
+  for (std::string_view piece : {kTagStart, iconPath, row.file, kTagSize, row.alt, kTagEnd}) {
+    if (piece.empty()) continue;  // an empty view may hold no pointer
+    std::memcpy(to, piece.data(), piece.size());
+    to += piece.size();
+  }
+  return to;
+}
+
+}  // namespace
+
 std::string EmoticonTag(int code, std::string_view iconPath) {
-  std::string tag;
-  WriteEmoticonTag(tag, code, iconPath);
+  if (code < 1 || code > kEmoticonCount) return std::string();
+  const Emoticon& row = kEmoticons[code - 1];
+  std::string tag(TagSize(row, iconPath), '\0');
+  WriteTag(tag.data(), row, iconPath);
   return tag;
 }
 
@@ -183,11 +194,7 @@ void ReplaceEmoticonAtEnd(HtmlWriter& out, std::size_t from, int code, std::stri
   if (code < 1 || code > kEmoticonCount) return;
   const Emoticon& row = kEmoticons[code - 1];
   const std::string_view tail = out.View(from);
-  constexpr std::string_view kStart = "<img src=\"";
-  constexpr std::string_view kSize = "\" width=\"14\" height=\"12\" alt=\"";
-  constexpr std::string_view kEnd = "\">";
-  const std::size_t tagSize = kStart.size() + iconPath.size() + row.file.size() + kSize.size() +
-                              row.alt.size() + kEnd.size();
+  const std::size_t tagSize = TagSize(row, iconPath);
   // The scanner hands over at most ten characters; the text grows by at most
   // one tag per replacement text.
   constexpr std::size_t kMostTail = 16;
@@ -201,12 +208,7 @@ void ReplaceEmoticonAtEnd(HtmlWriter& out, std::size_t from, int code, std::stri
     out += replaced;
     return;
   }
-  char* at = tag;
-  for (std::string_view piece : {kStart, iconPath, row.file, kSize, row.alt, kEnd}) {
-    if (piece.empty()) continue;  // an empty view may hold no pointer
-    std::memcpy(at, piece.data(), piece.size());
-    at += piece.size();
-  }
+  WriteTag(tag, row, iconPath);
   std::size_t length = tail.size();
   std::memcpy(text, tail.data(), length);
   for (std::string_view replace : row.replace) {

@@ -108,8 +108,10 @@ std::string_view MapCodeCharacter(char ch);
 
 // ***  Block stage  ***
 
-std::string EscapeAngleBrackets(std::string_view text);
-// Appends text with "<" and ">" as "&lt;" and "&gt;".
+// Writes text with "<" and ">" as "&lt;" and "&gt;" at to, which has room
+// for four times its size; returns the end of what it wrote.
+char* WriteAngleEscaped(char* to, std::string_view text);
+// The same appended to out.
 void AppendAngleEscaped(std::string& out, std::string_view text);
 std::string RenderHeadings(std::string text, bool codeBlockOpen);
 std::string RenderRule(std::string text);
@@ -190,8 +192,7 @@ int DetectEmoticon(std::string_view text, const PageSettings& settings);
 // The text with the replacement texts of row code replaced by its image tag.
 std::string ReplaceEmoticon(std::string_view text, int code, const PageSettings& settings);
 // The image tag of row code (1 to 30), with the icon path in front of its
-// file, written into tag.
-void WriteEmoticonTag(std::string& tag, int code, std::string_view iconPath);
+// file.
 std::string EmoticonTag(int code, std::string_view iconPath);
 // ReplaceEmoticon in place, with the row's image tag given.
 void ReplaceEmoticonInPlace(std::string& text, int code, std::string_view tag);
