@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "options.h"
@@ -38,8 +39,10 @@ bool ReadAll(std::FILE* in, std::string& content);
 // stderr ("pellora: FILE: reason") and returns false.
 bool ReadInput(const std::string& path, std::string& content);
 
-// Reads all of standard input.
-std::string ReadStandardInput();
+// Writes text to standard output and flushes it; when that fails says so on
+// stderr ("pellora: standard output: cannot write") and returns kExitFailed,
+// else kExitOk.
+int PrintText(std::string_view text);
 
 // The exit-status paragraph of every help text.
 extern const char kExitStatusHelp[];

@@ -4,7 +4,6 @@
 // on the command line, so nothing depends on the process-wide configuration.
 // Exit codes: 0 success, 1 usage error, 2 the operation failed.
 #include <cstdio>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,11 +106,6 @@ std::string SessionHelp() {
          kCryptExitStatus;
 }
 
-int PrintHelp(const std::string& help) {
-  std::fputs(help.c_str(), stdout);
-  return kExitOk;
-}
-
 // Writes text and a line break to standard output; any bytes are allowed.
 int PrintResult(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -120,14 +114,15 @@ int PrintResult(std::string_view text) {
   return kExitOk;
 }
 
-// Standard input without one trailing line break; CR LF counts as one.
-std::string ReadInputText() {
-  std::string input = ReadStandardInput();
+// Standard input without one trailing line break; CR LF counts as one. On a
+// read error says why and returns false.
+bool ReadInputText(std::string& input) {
+  if (!ReadInput("-", input)) return false;
   if (!input.empty() && input.back() == '\n') {
     input.pop_back();
     if (!input.empty() && input.back() == '\r') input.pop_back();
   }
-  return input;
+  return true;
 }
 
 // The parsed command line of one subcommand: one named option and the
@@ -145,6 +140,13 @@ CommandLine ParseCommandLine(const Arguments& args, std::size_t first,
   ParseResult parsed = ParseOptions(args, first, table, settings);
   return {settings.help, std::move(settings.option), std::move(parsed.positional),
           std::move(parsed.error)};
+}
+
+// The TEXT or HEX operand, or standard input without it.
+bool ReadOperand(const CommandLine& line, std::string& text) {
+  if (line.positional.empty()) return ReadInputText(text);
+  text = line.positional[0];
+  return true;
 }
 
 // A command-line number: what ParseIntegerOr accepts, without falling back.
@@ -198,76 +200,69 @@ int RunSessionDecrypt(const CommandLine& line) {
   }
   hex.copy(record.CipherText, hex.size());
   const crypt::SessionResult result = crypt::DecryptSessionRecord(record, *line.option);
+  // The numbers are printed, -1 for one not recovered, even when decryption
+  // failed; a failure to print them is the one reported.
   const int printed = PrintResult(std::to_string(record.FirstNumber) + " " +
                                   std::to_string(record.SecondNumber));
+  if (printed != kExitOk) return printed;
   if (result.Code != 0) return Failure(DescribeSessionFailure(hex, *line.option));
-  return printed;
+  return kExitOk;
 }
 
 }  // namespace
 
 int RunEncrypt(const Arguments& args) {
-  try {
-    const CommandLine line = ParseCommandLine(args, 0, KeyOptions());
-    if (!line.error.empty()) return UsageError(line.error);
-    if (line.help) return PrintHelp(EncryptHelp());
-    if (!line.option) return UsageError("missing --key");
-    if (line.positional.size() > 1) return UsageError("too many arguments");
+  const CommandLine line = ParseCommandLine(args, 0, KeyOptions());
+  if (!line.error.empty()) return UsageError(line.error);
+  if (line.help) return PrintText(EncryptHelp());
+  if (!line.option) return UsageError("missing --key");
+  if (line.positional.size() > 1) return UsageError("too many arguments");
 
-    const std::string plain = line.positional.empty() ? ReadInputText() : line.positional[0];
-    // The exports take zero-terminated texts, so decryption stops at a zero byte.
-    if (plain.find('\0') != std::string::npos) return Failure("text holds a zero byte");
-    const crypt::CryptResult result = crypt::EncryptText(plain, *line.option);
-    if (result.Code == crypt::kCryptEmptyInput) return Failure("empty input");
-    if (result.Code != crypt::kCryptOk || !result.Output) {
-      return Failure("encryption failed with code " + std::to_string(result.Code));
-    }
-    return PrintResult(*result.Output);
-  } catch (const std::exception& e) {
-    return Failure(e.what());
+  std::string plain;
+  if (!ReadOperand(line, plain)) return kExitFailed;
+  // The exports take zero-terminated texts, so decryption stops at a zero byte.
+  if (plain.find('\0') != std::string::npos) return Failure("text holds a zero byte");
+  const crypt::CryptResult result = crypt::EncryptText(plain, *line.option);
+  if (result.Code == crypt::kCryptEmptyInput) return Failure("empty input");
+  if (result.Code != crypt::kCryptOk || !result.Output) {
+    return Failure("encryption failed with code " + std::to_string(result.Code));
   }
+  return PrintResult(*result.Output);
 }
 
 int RunDecrypt(const Arguments& args) {
-  try {
-    const CommandLine line = ParseCommandLine(args, 0, KeyOptions());
-    if (!line.error.empty()) return UsageError(line.error);
-    if (line.help) return PrintHelp(DecryptHelp());
-    if (!line.option) return UsageError("missing --key");
-    if (line.positional.size() > 1) return UsageError("too many arguments");
+  const CommandLine line = ParseCommandLine(args, 0, KeyOptions());
+  if (!line.error.empty()) return UsageError(line.error);
+  if (line.help) return PrintText(DecryptHelp());
+  if (!line.option) return UsageError("missing --key");
+  if (line.positional.size() > 1) return UsageError("too many arguments");
 
-    const std::string hex = line.positional.empty() ? ReadInputText() : line.positional[0];
-    const crypt::CryptResult result = crypt::DecryptText(hex, *line.option);
-    switch (result.Code) {
-      case crypt::kCryptOk: return PrintResult(result.Output ? *result.Output : std::string());
-      case crypt::kCryptEmptyInput: return Failure("empty input");
-      case crypt::kCryptNotHex: return Failure("not hexadecimal");
-      case crypt::kCryptNoWholeBlocks:
-        return Failure(result.Output ? "no whole blocks after the length field"
-                                     : "too short for a length field");
-      default: return Failure("decryption failed with code " + std::to_string(result.Code));
-    }
-  } catch (const std::exception& e) {
-    return Failure(e.what());
+  std::string hex;
+  if (!ReadOperand(line, hex)) return kExitFailed;
+  const crypt::CryptResult result = crypt::DecryptText(hex, *line.option);
+  switch (result.Code) {
+    case crypt::kCryptOk: return PrintResult(result.Output ? *result.Output : std::string());
+    case crypt::kCryptEmptyInput: return Failure("empty input");
+    case crypt::kCryptNotHex: return Failure("not hexadecimal");
+    case crypt::kCryptNoWholeBlocks:
+      return Failure(result.Output ? "no whole blocks after the length field"
+                                   : "too short for a length field");
+    default: return Failure("decryption failed with code " + std::to_string(result.Code));
   }
 }
 
 int RunSession(const Arguments& args) {
-  try {
-    if (args.empty()) return UsageError("expected encrypt or decrypt");
-    const std::string& action = args[0];
-    if (action == "-h" || action == "--help") return PrintHelp(SessionHelp());
-    if (action != "encrypt" && action != "decrypt") {
-      return UsageError("unknown session command " + action);
-    }
-    const CommandLine line = ParseCommandLine(args, 1, SessionOptions());
-    if (!line.error.empty()) return UsageError(line.error);
-    if (line.help) return PrintHelp(SessionHelp());
-    if (!line.option) return UsageError("missing --server-name");
-    return action == "encrypt" ? RunSessionEncrypt(line) : RunSessionDecrypt(line);
-  } catch (const std::exception& e) {
-    return Failure(e.what());
+  if (args.empty()) return UsageError("expected encrypt or decrypt");
+  const std::string& action = args[0];
+  if (action == "-h" || action == "--help") return PrintText(SessionHelp());
+  if (action != "encrypt" && action != "decrypt") {
+    return UsageError("unknown session command " + action);
   }
+  const CommandLine line = ParseCommandLine(args, 1, SessionOptions());
+  if (!line.error.empty()) return UsageError(line.error);
+  if (line.help) return PrintText(SessionHelp());
+  if (!line.option) return UsageError("missing --server-name");
+  return action == "encrypt" ? RunSessionEncrypt(line) : RunSessionDecrypt(line);
 }
 
 }  // namespace pellora::tool

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <exception>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "commands.h"
 #include "pellora/version.h"  // generated from the CMake project's version
@@ -17,7 +19,7 @@ const char kExitStatusHelp[] =
     "  1  usage error: an unknown option, a missing or invalid value, a malformed\n"
     "     configuration file\n"
     "  2  a file cannot be read or written, a record file is not 644 bytes, or an\n"
-    "     encryption or session operation failed\n"
+    "     encryption or session operation failed, or the program ran out of memory\n"
     "  3  the page is not valid UTF-8 (pellora wiki --encoding utf-8)\n";
 
 namespace {
@@ -73,16 +75,17 @@ bool ReadInput(const std::string& path, std::string& content) {
   return ok;
 }
 
-std::string ReadStandardInput() {
-  std::string content;
-  ReadAll(stdin, content);
-  return content;
+int PrintText(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    return Failure("standard output: cannot write");
+  }
+  return kExitOk;
 }
 
-}  // namespace pellora::tool
+namespace {
 
-int main(int argc, char** argv) {
-  using namespace pellora::tool;
+int Run(int argc, char** argv) {
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     std::fputs(kExitStatusHelp, stderr);
@@ -91,19 +94,36 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   const Arguments args(argv + 2, argv + argc);
   if (command == "-h" || command == "--help") {
-    std::fputs(kUsage, stdout);
-    std::fputs(kExitStatusHelp, stdout);
-    return kExitOk;
+    return PrintText(std::string(kUsage) + kExitStatusHelp);
   }
   if (command == "--version") {
-    std::fputs("pellora " PELLORA_VERSION_STRING " (product version " PELLORA_PRODUCT_VERSION_STRING
-               ")\n",
-               stdout);
-    return kExitOk;
+    return PrintText("pellora " PELLORA_VERSION_STRING
+                     " (product version " PELLORA_PRODUCT_VERSION_STRING ")\n");
   }
   if (command == "wiki") return RunWiki(args);
   if (command == "encrypt") return RunEncrypt(args);
   if (command == "decrypt") return RunDecrypt(args);
   if (command == "session") return RunSession(args);
+  if (command.size() > 1 && command[0] == '-') return UsageError("unknown option " + command);
   return UsageError("unknown command " + command);
+}
+
+}  // namespace
+
+}  // namespace pellora::tool
+
+// Every failure ends in one line on stderr and an exit status; an exception
+// that escapes a subcommand (out of memory, most likely, on a huge page) is
+// reported here rather than left to abort the program.
+int main(int argc, char** argv) {
+  using namespace pellora::tool;
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return Failure("out of memory");
+  } catch (const std::exception& e) {
+    return Failure(std::string("unexpected error: ") + e.what());
+  } catch (...) {
+    return Failure("unexpected error");
+  }
 }

@@ -302,11 +302,7 @@ int RunWiki(const Arguments& args) {
   WikiSettings settings;
   const ParseResult parsed = ParseOptions(args, 0, WikiOptions(), settings);
   if (!parsed.error.empty()) return UsageError(parsed.error);
-  if (settings.help) {
-    const std::string help = WikiHelp();
-    std::fwrite(help.data(), 1, help.size(), stdout);
-    return kExitOk;
-  }
+  if (settings.help) return PrintText(WikiHelp());
   const bool converting = !settings.writeRecordFile && !settings.printConfig;
   if (parsed.positional.size() > 1) return UsageError("more than one FILE given");
   if (!converting && !parsed.positional.empty()) {

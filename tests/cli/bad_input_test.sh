@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The pellora program under bad input: binary files, zero bytes, unreadable
-# paths, a directory and invalid option values.
+# paths, a directory and invalid option values; standard input that cannot be
+# read, output that cannot be written, and running out of memory.
 #   bad_input_test.sh PELLORA WORK_DIR
 set -u
 pellora=$1
@@ -123,6 +124,99 @@ check_usage_error two-files "more than one FILE given" wiki page.wiki page.wiki
 check_usage_error command "unknown command wikki" wikki page.wiki
 # A value of exactly the field's size is accepted.
 if run server-80 0 wiki --server-name "${long81:1}" page.wiki; then pass; fi
+check_usage_error top-option "unknown option --no-such-option$" --no-such-option
+check_usage_error top-short "unknown option -x$" -x
+
+# Standard input that cannot be read: a directory, or closed. Every command
+# that reads it says why, in one line, with exit 2, and prints nothing.
+check_read_error() {  # NAME REASON REDIRECTION ARGS...
+  local name=$1 reason=$2 redirection=$3
+  shift 3
+  case $redirection in
+    directory) "$pellora" "$@" >"$name.out" 2>"$name.err" <a-directory ;;
+    closed) "$pellora" "$@" >"$name.out" 2>"$name.err" <&- ;;
+  esac
+  local status=$?
+  if [ "$status" -eq 2 ] && [ "$(cat "$name.err")" = "pellora: standard input: $reason" ]; then
+    pass
+  else
+    fail "$name: exit status $status, stderr: $(head -c 300 "$name.err")"
+  fi
+  expect_empty "$name.out"
+}
+for command in wiki encrypt decrypt; do
+  key=()
+  [ "$command" = wiki ] || key=(--key k)
+  check_read_error "$command-stdin-directory" "Is a directory" directory "$command" "${key[@]}"
+  check_read_error "$command-stdin-closed" "Bad file descriptor" closed "$command" "${key[@]}"
+done
+
+# Output that cannot be written, to a full disk or a closed standard output:
+# exit 2 and one line saying so, for help texts as for results.
+check_write_error() {  # NAME TARGET ARGS...
+  local name=$1 target=$2
+  shift 2
+  case $target in
+    full) "$pellora" "$@" >/dev/full 2>"$name.err" </dev/null ;;
+    closed) "$pellora" "$@" >&- 2>"$name.err" </dev/null ;;
+  esac
+  local status=$?
+  if [ "$status" -eq 2 ] && [ "$(wc -l <"$name.err")" -eq 1 ] &&
+     grep -qE '^pellora: (standard output: cannot write|cannot write output)$' "$name.err"; then
+    pass
+  else
+    fail "$name: exit status $status, stderr: $(head -c 300 "$name.err")"
+  fi
+}
+if [ -w /dev/full ]; then
+  check_write_error help-full full --help
+  check_write_error version-full full --version
+  for command in wiki encrypt decrypt session "session encrypt" "session decrypt"; do
+    # shellcheck disable=SC2086  # "session encrypt" is two words
+    check_write_error "help-full-${command// /-}" full $command --help
+  done
+  check_write_error print-config-full full wiki --print-config
+  check_write_error wiki-full full wiki page.wiki
+  check_write_error encrypt-full full encrypt --key k text
+else
+  echo "note: no writable /dev/full; full-disk cases skipped"
+fi
+check_write_error help-closed closed --help
+check_write_error wiki-help-closed closed wiki --help
+check_write_error decrypt-closed closed decrypt --key k 0100000000000000000000000000000000000000
+# A session identifier that does not decrypt, to nowhere: the first failure
+# (the output) is the one reported.
+check_write_error session-decrypt-closed closed session decrypt --server-name s 00
+if [ "$(cat session-decrypt-closed.err)" = "pellora: cannot write output" ]; then
+  pass
+else
+  fail "session-decrypt-closed: $(cat session-decrypt-closed.err)"
+fi
+
+# Out of memory: one line and exit 2, never an abort. The address space is
+# capped a little above what the program needs to start, and the page is
+# larger than the cap. The sanitizers reserve far more address space than
+# such a cap allows, so under them (found by the probe) the case is skipped.
+cap_kib=65536
+if { (ulimit -v "$cap_kib" && "$pellora" --version) >/dev/null; } 2>/dev/null; then
+  for command in wiki encrypt; do
+    key=()
+    [ "$command" = wiki ] || key=(--key k)
+    name=out-of-memory-$command
+    head -c 128M /dev/zero | tr '\0' a |
+      (ulimit -v "$cap_kib" && exec "$pellora" "$command" "${key[@]}") >"$name.out" 2>"$name.err"
+    status=${PIPESTATUS[2]}
+    if [ "$status" -eq 2 ] && [ "$(cat "$name.err")" = "pellora: out of memory" ]; then
+      pass
+    else
+      fail "$name: exit status $status, stderr: $(head -c 300 "$name.err")"
+    fi
+    expect_empty "$name.out"
+  done
+else
+  echo "note: the program does not start with its address space capped at $cap_kib KiB" \
+       "(a sanitizer build?); out-of-memory cases skipped"
+fi
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
