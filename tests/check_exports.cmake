@@ -3,8 +3,8 @@
 # internal function and no instantiation of a standard library template.
 # C++ symbols are compared by their qualified names (nm -C, without the
 # parameter list and ABI tags); overloads and constructor variants share one.
-set(expected_c AESDecrypt AESEncrypt DecryptSessionId EncryptSessionId InitWikiPage WikiToHtml
-    WikiToHtmlSized)
+set(expected_c AESDecrypt AESEncrypt DecryptSessionId DecryptSessionIdWith EncryptSessionId
+    EncryptSessionIdWith InitWikiPage WikiToHtml WikiToHtmlConfigured WikiToHtmlSized)
 set(expected_cxx
   pellora::Configuration::FromRecord
   pellora::Configuration::ToRecord

@@ -1,6 +1,8 @@
-// The C++ entry points are reentrant: many conversions, encryptions and
-// session records at once, each thread with its own configurations, give what
-// the same calls give one at a time. Run under ThreadSanitizer (.ci/steps)
+// The C++ entry points and the reentrant C exports (WikiToHtmlConfigured,
+// EncryptSessionIdWith, DecryptSessionIdWith, AESEncrypt, AESDecrypt) are
+// reentrant: many conversions, encryptions and session records at once, each
+// thread with its own configurations, give what the same calls give one at a
+// time. Run under ThreadSanitizer (.ci/steps)
 // this also shows that they share no unsynchronised state.
 #include <gtest/gtest.h>
 
@@ -12,6 +14,8 @@
 
 #include "crypt/session.h"
 #include "crypt/text_crypt.h"
+#include "pellora/pellora.h"
+#include "pellora/pellora.hpp"
 #include "text/text.h"
 #include "wiki/converter.h"
 #include "wiki_cases.h"
@@ -32,9 +36,14 @@ struct Results {
   std::vector<std::string> cipher;
   std::vector<std::string> plain;
   std::vector<std::string> sessionIds;  // record after encrypt + decrypt, and the config's SessionId
+  // The same through the C exports.
+  std::vector<std::string> exportedHtml;
+  std::vector<std::string> exportedCrypt;
+  std::vector<std::string> exportedSessions;
   bool operator==(const Results& other) const {
     return html == other.html && cipher == other.cipher && plain == other.plain &&
-           sessionIds == other.sessionIds;
+           sessionIds == other.sessionIds && exportedHtml == other.exportedHtml &&
+           exportedCrypt == other.exportedCrypt && exportedSessions == other.exportedSessions;
   }
 };
 
@@ -72,6 +81,9 @@ Results RunAll(const std::vector<ConvertJob>& jobs, std::size_t first) {
   r.cipher.resize(n);
   r.plain.resize(n);
   r.sessionIds.resize(n);
+  r.exportedHtml.resize(n);
+  r.exportedCrypt.resize(n);
+  r.exportedSessions.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t j = (first + k) % n;
     const ConvertJob& job = jobs[j];
@@ -93,6 +105,34 @@ Results RunAll(const std::vector<ConvertJob>& jobs, std::size_t first) {
     r.sessionIds[j] = std::to_string(code) + " " + std::to_string(record.FirstNumber) + " " +
                       std::to_string(record.SecondNumber) + " " +
                       std::string(pellora::text::ReadFixedField(config.SessionId, sizeof config.SessionId));
+
+    // The C exports: the length first, then the HTML into a buffer of it.
+    static const char kUnderline[] = "";
+    const void* underline = job.underline ? kUnderline : nullptr;
+    const int32_t size = WikiToHtmlConfigured(&job.config, job.page.c_str(), job.cellClass.c_str(),
+                                              underline, nullptr, 0);
+    std::string html(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    const int32_t written = WikiToHtmlConfigured(&job.config, job.page.c_str(),
+                                                 job.cellClass.c_str(), underline, html.data(),
+                                                 html.size() + 1);
+    r.exportedHtml[j] = std::to_string(written) + " " + html;
+
+    std::string hex(pellora::EncryptedSize(job.page.size()) + 1, '\0');
+    const int32_t encryptCode = AESEncrypt(job.page.c_str(), key.c_str(), hex.data());
+    std::string plain(hex.size(), '\0');
+    const int32_t decryptCode = AESDecrypt(hex.c_str(), key.c_str(), plain.data());
+    r.exportedCrypt[j] = std::to_string(encryptCode) + std::to_string(decryptCode) + " " +
+                         hex.c_str() + " " + plain.c_str();
+
+    SessionIdRecord exported{};
+    exported.FirstNumber = static_cast<std::int32_t>(j * 31);
+    exported.SecondNumber = static_cast<std::int32_t>(j) - 20;
+    const std::int32_t sealed = EncryptSessionIdWith(job.config.ServerName, &exported);
+    exported.FirstNumber = exported.SecondNumber = 0;
+    const std::int32_t opened = DecryptSessionIdWith(job.config.ServerName, &exported);
+    r.exportedSessions[j] = std::to_string(sealed) + std::to_string(opened) + " " +
+                            std::to_string(exported.FirstNumber) + " " +
+                            std::to_string(exported.SecondNumber) + " " + exported.CipherText;
   }
   return r;
 }
@@ -101,6 +141,11 @@ TEST(Concurrency, ThreadsGiveTheSingleThreadedResults) {
   const std::vector<ConvertJob> jobs = MakeJobs();
   const Results expected = RunAll(jobs, 0);
   ASSERT_EQ(expected.plain[3], jobs[3].page);  // the jobs do real work
+  for (std::size_t j = 0; j < jobs.size(); ++j) {
+    ASSERT_EQ(expected.exportedHtml[j],
+              std::to_string(expected.html[j].size()) + " " + expected.html[j]);
+  }
+  ASSERT_EQ(expected.exportedSessions[5].substr(0, 9), "00 155 -1");
 
   constexpr int kThreads = 8;
   constexpr int kRounds = 10;

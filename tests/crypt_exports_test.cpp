@@ -90,4 +90,60 @@ TEST(CryptExports, SessionIdentifierUnderTheInstalledServerName) {
             "<a href=\"http://otherhost/p&SessionID=XYZ\">http://otherhost/p</a><br>\r\n");
 }
 
+// The session exports keyed by the caller's server name change the record as
+// the ones keyed by the installed name do, and store nothing: links keep the
+// installed identifier.
+TEST(CryptExports, SessionIdentifierUnderTheCallersServerName) {
+  WikiConfig config = ConfigFor("wikihost");
+  std::strcpy(config.SessionId, "KEEP");
+  SessionIdRecord installed;
+  std::memset(&installed, '.', sizeof installed);
+  installed.FirstNumber = 9;
+  installed.SecondNumber = -3;
+  installed.CipherText[0] = '\0';
+  SessionIdRecord with = installed;
+  ASSERT_EQ(InitWikiPage(&config), 0);
+  ASSERT_EQ(EncryptSessionId(&installed), 0);
+
+  // Another server installed: the key is the argument, and the installed
+  // identifier stays.
+  WikiConfig other = ConfigFor("otherhost");
+  std::strcpy(other.SessionId, "KEEP");
+  ASSERT_EQ(InitWikiPage(&other), 0);
+  const std::string link = Convert("http://otherhost/p");
+  ASSERT_NE(link.find("KEEP"), std::string::npos);
+  EXPECT_EQ(EncryptSessionIdWith("wikihost", &with), 0);
+  EXPECT_EQ(std::memcmp(&with, &installed, sizeof with), 0);
+  EXPECT_EQ(Convert("http://otherhost/p"), link);
+
+  // Decryption: the numbers, the rewrite of CipherText by a plaintext
+  // without "?", and failures, each as under the installed name.
+  char noMark[64];
+  ASSERT_EQ(AESEncrypt("no mark here", "wikihost", noMark), 0);
+  for (const char* cipher : {static_cast<const char*>(installed.CipherText),
+                             static_cast<const char*>(noMark), "XYZ", ""}) {
+    SCOPED_TRACE(cipher);
+    SessionIdRecord a;
+    std::memset(&a, '.', sizeof a);
+    std::strcpy(a.CipherText, cipher);
+    SessionIdRecord b = a;
+    ASSERT_EQ(InitWikiPage(&config), 0);
+    const int32_t expected = DecryptSessionId(&a);
+    ASSERT_EQ(InitWikiPage(&other), 0);
+    EXPECT_EQ(DecryptSessionIdWith("wikihost", &b), expected);
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+    EXPECT_EQ(Convert("http://otherhost/p"), link);
+  }
+
+  EXPECT_EQ(EncryptSessionIdWith("wikihost", nullptr), 1);
+  EXPECT_EQ(DecryptSessionIdWith("wikihost", nullptr), 1);
+  // A null server name is the empty key text.
+  SessionIdRecord a = installed;
+  SessionIdRecord b = installed;
+  EXPECT_EQ(EncryptSessionIdWith(nullptr, &a), 0);
+  EXPECT_EQ(EncryptSessionIdWith("", &b), 0);
+  EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+  EXPECT_NE(std::memcmp(&a, &installed, sizeof a), 0);
+}
+
 }  // namespace

@@ -119,4 +119,58 @@ TEST(Exports, WikiToHtmlSizedLongPage) {
   EXPECT_EQ(std::string(whole.data()), html);
 }
 
+// The reentrant conversion gives, under its own record, what the bounded one
+// gives with that record installed, and neither reads nor changes the
+// installed record.
+TEST(Exports, WikiToHtmlConfiguredConvertsUnderItsOwnRecord) {
+  WikiConfig installed;
+  std::memset(&installed, 0, sizeof installed);
+  std::strcpy(installed.ServerName, "installed.example");
+  ASSERT_EQ(InitWikiPage(&installed), 0);
+  const std::string page = "[/f.pdf F] http://own.example/p :-)\n|| a ||\n";
+  const std::string underInstalled = Convert(page, "c");
+
+  WikiConfig own;
+  std::memset(&own, 0, sizeof own);
+  std::strcpy(own.ServerName, "own.example");
+  std::strcpy(own.IconPath, "own/");
+  std::strcpy(own.SessionId, "S1");
+  own.SessionIdInLinks = 1;
+  own.AttachmentIcons = 2;
+  own.Emoticons = 1;
+  static const char underline[] = "";
+  for (const void* links : {static_cast<const void*>(nullptr), static_cast<const void*>(underline)}) {
+    SCOPED_TRACE(links == nullptr ? "anchors" : "underlined");
+    ASSERT_EQ(InitWikiPage(&own), 0);
+    char expected[1024];
+    const int32_t size = WikiToHtmlSized(page.c_str(), "c", links, expected, sizeof expected);
+    ASSERT_GT(size, 0);
+    ASSERT_LT(size, static_cast<int32_t>(sizeof expected));
+    ASSERT_EQ(InitWikiPage(&installed), 0);
+
+    char out[1024];
+    EXPECT_EQ(WikiToHtmlConfigured(&own, page.c_str(), "c", links, out, sizeof out), size);
+    EXPECT_STREQ(out, expected);
+    // Bounded as WikiToHtmlSized is: the length, and a cut, terminated text.
+    EXPECT_EQ(WikiToHtmlConfigured(&own, page.c_str(), "c", links, nullptr, 0), size);
+    std::memset(out, '#', sizeof out);
+    EXPECT_EQ(WikiToHtmlConfigured(&own, page.c_str(), "c", links, out, 10), size);
+    EXPECT_EQ(std::string(out, 11), std::string(expected, 9) + '\0' + '#');
+  }
+  EXPECT_EQ(Convert(page, "c"), underInstalled);
+
+  // Refused, writing nothing: no record, no page, or nowhere to write.
+  char out[16];
+  std::memset(out, '#', sizeof out);
+  EXPECT_EQ(WikiToHtmlConfigured(nullptr, "a", "", nullptr, out, sizeof out), -1);
+  EXPECT_EQ(WikiToHtmlConfigured(&own, nullptr, "", nullptr, out, sizeof out), -1);
+  EXPECT_EQ(std::string(out, sizeof out), std::string(sizeof out, '#'));
+  EXPECT_EQ(WikiToHtmlConfigured(&own, "a", "", nullptr, nullptr, 4), -1);
+  char empty[128];
+  const std::string emptyHtml = "<br>Pellora Format Parsing Error, no content passed.<br>";
+  EXPECT_EQ(WikiToHtmlConfigured(&own, "", nullptr, nullptr, empty, sizeof empty),
+            static_cast<int32_t>(emptyHtml.size()));
+  EXPECT_EQ(empty, emptyHtml);
+}
+
 }  // namespace

@@ -3,8 +3,12 @@
  * Flat exports that a web-application host calls one at a time: wiki markup
  * to HTML (WikiToHtml, and WikiToHtmlSized for callers that need a bound),
  * AES-128 text encryption to hexadecimal text, and session identifier
- * records. They share one process-wide configuration. Every buffer is owned
- * by the caller; the library keeps no pointer to it after a call returns.
+ * records. Most share one process-wide configuration; WikiToHtmlConfigured,
+ * EncryptSessionIdWith and DecryptSessionIdWith take what they need from
+ * their arguments instead, touch nothing process-wide and may be called
+ * from any number of threads at once, as may AESEncrypt and AESDecrypt.
+ * Every buffer is owned by the caller; the library keeps no pointer to it
+ * after a call returns.
  * This header compiles as C and C++; pellora.hpp has the C++ interface,
  * which keeps no process-wide state. */
 #ifndef PELLORA_PELLORA_H
@@ -106,6 +110,17 @@ PELLORA_API int32_t PELLORA_CALL WikiToHtmlSized(const char* Page, const char* C
                                                  const void* UnderlineLinks, char* Output,
                                                  size_t OutputSize);
 
+/* Converts Page as WikiToHtmlSized does, with the same arguments, result
+ * and rules for Output and OutputSize, but under *Config instead of the
+ * process-wide configuration, which it neither reads nor writes. Returns -1,
+ * and writes nothing, for a null Config. Reentrant: threads may convert at
+ * once, each under its own configuration or sharing one that no call
+ * changes meanwhile. */
+PELLORA_API int32_t PELLORA_CALL WikiToHtmlConfigured(const WikiConfig* Config, const char* Page,
+                                                      const char* CellClass,
+                                                      const void* UnderlineLinks, char* Output,
+                                                      size_t OutputSize);
+
 /* Copies exactly 644 bytes from Config into the process-wide configuration,
  * replacing every field. Nothing is checked. Always returns 0. */
 PELLORA_API int32_t PELLORA_CALL InitWikiPage(const WikiConfig* Config);
@@ -159,6 +174,17 @@ PELLORA_API int32_t PELLORA_CALL EncryptSessionId(SessionIdRecord* Record);
  * (nothing written) or if memory runs out (both numbers -1, nothing else
  * written). */
 PELLORA_API int32_t PELLORA_CALL DecryptSessionId(SessionIdRecord* Record);
+
+/* EncryptSessionId and DecryptSessionId keyed by ServerName (a zero-terminated
+ * text; null reads as the empty text) instead of the configured one: the same
+ * results and the same changes to *Record, and nothing stored anywhere else.
+ * The session identifier for the caller's own configuration's SessionId is
+ * the record's CipherText as it reads after the call (up to its first zero
+ * byte, or all 120 bytes when it holds none). Reentrant. */
+PELLORA_API int32_t PELLORA_CALL EncryptSessionIdWith(const char* ServerName,
+                                                      SessionIdRecord* Record);
+PELLORA_API int32_t PELLORA_CALL DecryptSessionIdWith(const char* ServerName,
+                                                      SessionIdRecord* Record);
 
 #ifdef __cplusplus
 }

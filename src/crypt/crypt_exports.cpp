@@ -1,7 +1,8 @@
 // Pellora: the encryption and session-identifier C exports, thin wrappers
 // over the C++ interface (AESEncrypt writes its digits straight into the
 // caller's buffer where it can); the session exports key with the process-wide
-// ServerName and store the identifier in its SessionId. No exception crosses
+// ServerName and store the identifier in its SessionId, their ...With forms
+// with the caller's server name, storing nothing. No exception crosses
 // the C boundary: the only ones possible are running out of memory (and, for
 // AESEncrypt, a plaintext of 2 GiB or more), which give result 1 with the
 // caller's memory untouched.
@@ -76,6 +77,31 @@ PELLORA_API int32_t PELLORA_CALL AESDecrypt(const char* CipherText, const char* 
     WriteOutput(result, Output);
     return static_cast<int32_t>(result.Code);
   } catch (...) {
+    return kInternalFailure;
+  }
+}
+
+PELLORA_API int32_t PELLORA_CALL EncryptSessionIdWith(const char* ServerName,
+                                                      SessionIdRecord* Record) {
+  if (Record == nullptr) return kInternalFailure;
+  try {
+    pellora::EncryptSessionRecord(*Record, pellora::text::ReadCallerBuffer(ServerName));
+    return 0;
+  } catch (...) {
+    return kInternalFailure;
+  }
+}
+
+PELLORA_API int32_t PELLORA_CALL DecryptSessionIdWith(const char* ServerName,
+                                                      SessionIdRecord* Record) {
+  if (Record == nullptr) return kInternalFailure;
+  try {
+    return static_cast<int32_t>(
+        pellora::DecryptSessionRecord(*Record, pellora::text::ReadCallerBuffer(ServerName)).Code);
+  } catch (...) {
+    // Nothing was copied back; the numbers still signal the failure.
+    Record->FirstNumber = -1;
+    Record->SecondNumber = -1;
     return kInternalFailure;
   }
 }

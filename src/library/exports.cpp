@@ -1,5 +1,7 @@
-// Pellora: the converter's C exports, thin wrappers over the C++ interface
-// that convert under the process-wide configuration.
+// Pellora: the converter's C exports, thin wrappers over the C++ interface.
+// WikiToHtml and WikiToHtmlSized convert under the process-wide
+// configuration; WikiToHtmlConfigured under the caller's own and touches
+// nothing process-wide, so any number of threads may call it at once.
 #include <climits>
 #include <cstring>
 #include <string>
@@ -11,11 +13,36 @@
 
 namespace {
 
-std::string ConvertCallerPage(const char* page, const char* cellClass, const void* underlineLinks) {
-  return pellora::ConvertPage(pellora::text::ReadCallerBuffer(page), pellora::ProcessConfig(),
+std::string ConvertCallerPage(const char* page, const WikiConfig& config, const char* cellClass,
+                              const void* underlineLinks) {
+  return pellora::ConvertPage(pellora::text::ReadCallerBuffer(page), config,
                               pellora::text::ReadCallerBuffer(cellClass),
                               underlineLinks != nullptr ? pellora::LinkStyle::Underlined
                                                         : pellora::LinkStyle::Anchors);
+}
+
+// The bounded conversion with the result rules of WikiToHtmlSized, under
+// config.
+int32_t ConvertBounded(const char* page, const WikiConfig& config, const char* cellClass,
+                       const void* underlineLinks, char* output, size_t outputSize) {
+  std::string html;
+  try {
+    html = ConvertCallerPage(page, config, cellClass, underlineLinks);
+  } catch (...) {
+    // Out of memory: no HTML to report.
+    if (outputSize > 0) output[0] = '\0';
+    return -1;
+  }
+  if (html.size() > static_cast<size_t>(INT32_MAX)) {
+    if (outputSize > 0) output[0] = '\0';
+    return -1;
+  }
+  if (outputSize > 0) {
+    const size_t n = html.size() < outputSize - 1 ? html.size() : outputSize - 1;
+    std::memcpy(output, html.data(), n);
+    output[n] = '\0';
+  }
+  return static_cast<int32_t>(html.size());
 }
 
 }  // namespace
@@ -26,7 +53,8 @@ PELLORA_API int32_t PELLORA_CALL WikiToHtml(char* PageBuffer, const char* CellCl
                                             const void* UnderlineLinks) {
   if (PageBuffer == nullptr) return 1;  // nowhere to read from or write to
   try {
-    const std::string html = ConvertCallerPage(PageBuffer, CellClass, UnderlineLinks);
+    const std::string html =
+        ConvertCallerPage(PageBuffer, pellora::ProcessConfig(), CellClass, UnderlineLinks);
     std::memcpy(PageBuffer, html.c_str(), html.size() + 1);
   } catch (...) {
     // Out of memory is the only possible failure; the page is left as it was.
@@ -38,24 +66,16 @@ PELLORA_API int32_t PELLORA_CALL WikiToHtmlSized(const char* Page, const char* C
                                                  const void* UnderlineLinks, char* Output,
                                                  size_t OutputSize) {
   if (Page == nullptr || (Output == nullptr && OutputSize > 0)) return -1;
-  std::string html;
-  try {
-    html = ConvertCallerPage(Page, CellClass, UnderlineLinks);
-  } catch (...) {
-    // Out of memory: no HTML to report.
-    if (OutputSize > 0) Output[0] = '\0';
-    return -1;
-  }
-  if (html.size() > static_cast<size_t>(INT32_MAX)) {
-    if (OutputSize > 0) Output[0] = '\0';
-    return -1;
-  }
-  if (OutputSize > 0) {
-    const size_t n = html.size() < OutputSize - 1 ? html.size() : OutputSize - 1;
-    std::memcpy(Output, html.data(), n);
-    Output[n] = '\0';
-  }
-  return static_cast<int32_t>(html.size());
+  return ConvertBounded(Page, pellora::ProcessConfig(), CellClass, UnderlineLinks, Output,
+                        OutputSize);
+}
+
+PELLORA_API int32_t PELLORA_CALL WikiToHtmlConfigured(const WikiConfig* Config, const char* Page,
+                                                      const char* CellClass,
+                                                      const void* UnderlineLinks, char* Output,
+                                                      size_t OutputSize) {
+  if (Config == nullptr || Page == nullptr || (Output == nullptr && OutputSize > 0)) return -1;
+  return ConvertBounded(Page, *Config, CellClass, UnderlineLinks, Output, OutputSize);
 }
 
 PELLORA_API int32_t PELLORA_CALL InitWikiPage(const WikiConfig* Config) {

@@ -22,6 +22,9 @@ using WikiToHtmlFn = int32_t(PELLORA_CALL*)(char*, const char*, const void*);
 using SessionIdFn = int32_t(PELLORA_CALL*)(SessionIdRecord*);
 using CryptFn = int32_t(PELLORA_CALL*)(const char*, const char*, char*);
 using InitWikiPageFn = int32_t(PELLORA_CALL*)(const WikiConfig*);
+using WikiToHtmlConfiguredFn = int32_t(PELLORA_CALL*)(const WikiConfig*, const char*, const char*,
+                                                      const void*, char*, size_t);
+using SessionIdWithFn = int32_t(PELLORA_CALL*)(const char*, SessionIdRecord*);
 
 struct Exports {
   WikiToHtmlFn WikiToHtml;
@@ -30,6 +33,9 @@ struct Exports {
   CryptFn AESDecrypt;
   CryptFn AESEncrypt;
   InitWikiPageFn InitWikiPage;
+  WikiToHtmlConfiguredFn WikiToHtmlConfigured;
+  SessionIdWithFn EncryptSessionIdWith;
+  SessionIdWithFn DecryptSessionIdWith;
 };
 
 struct Result {
@@ -51,6 +57,18 @@ class CallRunner {
     Add(name, code, std::string(buffer.data()));
   }
 
+  // The page under config, into a buffer of the size the first call asks
+  // for; the bytes are the HTML and whatever follows it in the buffer.
+  void ConvertConfigured(const char* name, const WikiConfig* config, const std::string& page,
+                         const char* cellClass = "", const void* underline = nullptr) {
+    const int32_t size = api_.WikiToHtmlConfigured(config, page.c_str(), cellClass, underline,
+                                                   nullptr, 0);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) + 2 : 2, '\x5a');
+    const int32_t code = api_.WikiToHtmlConfigured(config, page.c_str(), cellClass, underline,
+                                                   buffer.data(), buffer.size() - 1);
+    Add(name, code, std::string(buffer.data(), buffer.size()));
+  }
+
   // The output buffer starts filled with '#', so an untouched buffer shows.
   // The bytes are the output text; Encrypt keeps it for a later Decrypt.
   std::string Encrypt(const char* name, const char* plain, const char* key) {
@@ -63,6 +81,12 @@ class CallRunner {
   // The bytes are the whole record after the call.
   SessionIdRecord Session(const char* name, SessionIdFn fn, SessionIdRecord record) {
     const int32_t code = fn(&record);
+    Add(name, code, std::string(reinterpret_cast<const char*>(&record), sizeof record));
+    return record;
+  }
+  SessionIdRecord Session(const char* name, SessionIdWithFn fn, const char* serverName,
+                          SessionIdRecord record) {
+    const int32_t code = fn(serverName, &record);
     Add(name, code, std::string(reinterpret_cast<const char*>(&record), sizeof record));
     return record;
   }
@@ -167,6 +191,38 @@ inline std::vector<Result> RunCalls(const Exports& api, const std::string& sampl
   run.Session("session/decrypt/garbage", api.DecryptSessionId, MakeRecord(1, 1, "nonsense"));
   run.Add("session/encrypt/null", api.EncryptSessionId(nullptr), std::string());
   run.Add("session/decrypt/null", api.DecryptSessionId(nullptr), std::string());
+
+  // The reentrant entries: a configuration and a server name of the caller's,
+  // and the process-wide configuration, with its session identifier, left
+  // as the calls above made it.
+  WikiConfig own;
+  std::memset(&own, 0, sizeof own);
+  SetField(own.ServerName, "own.example.net");
+  SetField(own.IconPath, "own/");
+  SetField(own.SessionId, "OWN");
+  own.SessionIdInLinks = 1;
+  own.AttachmentIcons = 1;
+  own.Emoticons = 1;
+  const std::string ownPage =
+      "[/a.pdf A] http://own.example.net/p http://localhost/p :-) ;-)\n|| x || y ||\n";
+  run.ConvertConfigured("configured/sample", &own, samplePage, "grid");
+  run.ConvertConfigured("configured/links", &own, ownPage, "cell");
+  run.ConvertConfigured("configured/underline", &own, ownPage, nullptr, kUnderline);
+  run.ConvertConfigured("configured/empty", &own, "");
+  std::vector<char> untouched(16, '#');
+  run.Add("configured/null-config",
+          api.WikiToHtmlConfigured(nullptr, "a", "", nullptr, untouched.data(), untouched.size()),
+          std::string(untouched.data(), untouched.size()));
+  SessionIdRecord with = run.Session("session/encrypt-with", api.EncryptSessionIdWith,
+                                     "own.example.net", MakeRecord(31, -7, ""));
+  run.Session("session/decrypt-with", api.DecryptSessionIdWith, "own.example.net",
+              MakeRecord(0, 0, with.CipherText));
+  run.Session("session/decrypt-with/other-server", api.DecryptSessionIdWith, "localhost",
+              MakeRecord(0, 0, with.CipherText));
+  run.Session("session/decrypt-with/null-server", api.DecryptSessionIdWith, nullptr,
+              MakeRecord(0, 0, with.CipherText));
+  run.Add("session/encrypt-with/null", api.EncryptSessionIdWith("x", nullptr), std::string());
+  run.Convert("wiki/session-after-with", "http://localhost/page");
 
   // A configuration of the host's: another own server, icon path and session
   // identifier, bracketed links with the identifier and icons before the

@@ -1,11 +1,12 @@
 # Checks the PE tables of Pellora2.dll with objdump -p: a 32-bit x86 DLL whose
-# export table holds exactly the seven names at their ordinals, and which
+# export table holds exactly the ten names at their ordinals, and which
 # imports from KERNEL32.dll and msvcrt.dll only.
 #
 #   cmake -DOBJDUMP=i686-w64-mingw32-objdump -DLIBRARY=Pellora2.dll -P check_pe.cmake
 set(expected_exports
   "1 WikiToHtml" "2 DecryptSessionId" "3 EncryptSessionId"
-  "4 AESDecrypt" "5 AESEncrypt" "6 InitWikiPage" "7 WikiToHtmlSized")
+  "4 AESDecrypt" "5 AESEncrypt" "6 InitWikiPage" "7 WikiToHtmlSized"
+  "8 WikiToHtmlConfigured" "9 EncryptSessionIdWith" "10 DecryptSessionIdWith")
 set(expected_imports KERNEL32.dll msvcrt.dll)
 
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY}

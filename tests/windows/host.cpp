@@ -29,6 +29,13 @@ static_assert(std::is_same<decltype(&::AESDecrypt), pellora_calls::CryptFn>::val
 static_assert(std::is_same<decltype(&::AESEncrypt), pellora_calls::CryptFn>::value, "AESEncrypt");
 static_assert(std::is_same<decltype(&::InitWikiPage), pellora_calls::InitWikiPageFn>::value,
               "InitWikiPage");
+static_assert(std::is_same<decltype(&::WikiToHtmlConfigured),
+                           pellora_calls::WikiToHtmlConfiguredFn>::value,
+              "WikiToHtmlConfigured");
+static_assert(std::is_same<decltype(&::EncryptSessionIdWith), pellora_calls::SessionIdWithFn>::value,
+              "EncryptSessionIdWith");
+static_assert(std::is_same<decltype(&::DecryptSessionIdWith), pellora_calls::SessionIdWithFn>::value,
+              "DecryptSessionIdWith");
 
 // Calls fn with count 32-bit arguments (args[0] first, pushed last) on a
 // stack whose pointer is misalign bytes past a multiple of 16 at the call
@@ -142,7 +149,8 @@ struct ExportName {
 const ExportName kExports[] = {
     {"WikiToHtml", 1, 12}, {"DecryptSessionId", 2, 4}, {"EncryptSessionId", 3, 4},
     {"AESDecrypt", 4, 12}, {"AESEncrypt", 5, 12},      {"InitWikiPage", 6, 4},
-    {"WikiToHtmlSized", 7, 20},
+    {"WikiToHtmlSized", 7, 20}, {"WikiToHtmlConfigured", 8, 24}, {"EncryptSessionIdWith", 9, 8},
+    {"DecryptSessionIdWith", 10, 8},
 };
 constexpr int kExportCount = sizeof kExports / sizeof kExports[0];
 
@@ -181,6 +189,9 @@ bool CheckExportTable(HMODULE dll, pellora_calls::Exports& api) {
   api.AESEncrypt = As<pellora_calls::CryptFn>(found[4]);
   api.InitWikiPage = As<pellora_calls::InitWikiPageFn>(found[5]);
   g_wikiToHtmlSized = As<WikiToHtmlSizedFn>(found[6]);
+  api.WikiToHtmlConfigured = As<pellora_calls::WikiToHtmlConfiguredFn>(found[7]);
+  api.EncryptSessionIdWith = As<pellora_calls::SessionIdWithFn>(found[8]);
+  api.DecryptSessionIdWith = As<pellora_calls::SessionIdWithFn>(found[9]);
   return true;
 }
 
@@ -265,6 +276,19 @@ void CheckStackCleanup(const pellora_calls::Exports& api) {
             whole);
     Check(std::strcmp(bounded.data(), page.data()) == 0,
           "WikiToHtmlSized" + at + " writes what WikiToHtml writes");
+    WikiConfig own;
+    std::memset(&own, 0, sizeof own);
+    std::strcpy(own.ServerName, "a");
+    own.Emoticons = 1;
+    std::vector<char> configured(4096, '\x7f');
+    const int32_t configuredSize = api.WikiToHtmlConfigured(&own, "[/a b] :-) **c**", "c", nullptr,
+                                                            nullptr, 0);
+    measure("WikiToHtmlConfigured", reinterpret_cast<const void*>(api.WikiToHtmlConfigured),
+            {word(&own), word("[/a b] :-) **c**"), word("c"), word(nullptr),
+             word(configured.data()), static_cast<uint32_t>(configured.size())},
+            static_cast<uint32_t>(configuredSize));
+    Check(std::strstr(configured.data(), "emoticon-smile.gif") != nullptr,
+          "WikiToHtmlConfigured" + at + " converts under its configuration");
     char cipher[128] = {};
     char plain[128] = {};
     measure("AESEncrypt", reinterpret_cast<const void*>(api.AESEncrypt),
@@ -281,6 +305,14 @@ void CheckStackCleanup(const pellora_calls::Exports& api) {
             0);
     Check(record.FirstNumber == 5 && record.SecondNumber == 6,
           "DecryptSessionId" + at + " gives the numbers back");
+    SessionIdRecord with = pellora_calls::MakeRecord(7, 8, "");
+    measure("EncryptSessionIdWith", reinterpret_cast<const void*>(api.EncryptSessionIdWith),
+            {word("server"), word(&with)}, 0);
+    with.FirstNumber = with.SecondNumber = 0;
+    measure("DecryptSessionIdWith", reinterpret_cast<const void*>(api.DecryptSessionIdWith),
+            {word("server"), word(&with)}, 0);
+    Check(with.FirstNumber == 7 && with.SecondNumber == 8,
+          "DecryptSessionIdWith" + at + " gives the numbers back");
     WikiConfig config;
     std::memset(&config, 0, sizeof config);
     std::strcpy(config.ServerName, "localhost");

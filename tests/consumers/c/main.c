@@ -56,6 +56,25 @@ int main(void) {
   expect(DecryptSessionId(&record) == 0, "DecryptSessionId");
   expect(record.FirstNumber == 42 && record.SecondNumber == 7, "session numbers");
 
+  /* The reentrant entries: the caller's own record and server name. */
+  config.Emoticons = 1;
+  size = WikiToHtmlConfigured(&config, "a :-) b", "", NULL, NULL, 0);
+  expect(size > 0, "WikiToHtmlConfigured size");
+  html = malloc((size_t)size + 1);
+  if (html == NULL) return 2;
+  expect(WikiToHtmlConfigured(&config, "a :-) b", "", NULL, html, (size_t)size + 1) == size,
+         "WikiToHtmlConfigured");
+  expect(strstr(html, "images/emoticon-smile.gif") != NULL, "WikiToHtmlConfigured emoticon");
+  free(html);
+  expect(WikiToHtmlConfigured(NULL, "a", "", NULL, NULL, 0) == -1, "WikiToHtmlConfigured null");
+  record.FirstNumber = 3;
+  record.SecondNumber = 4;
+  expect(EncryptSessionIdWith("wiki.example.org", &record) == 0, "EncryptSessionIdWith");
+  record.FirstNumber = 0;
+  record.SecondNumber = 0;
+  expect(DecryptSessionIdWith("wiki.example.org", &record) == 0, "DecryptSessionIdWith");
+  expect(record.FirstNumber == 3 && record.SecondNumber == 4, "session numbers, own server name");
+
   if (failures == 0) printf("c_consumer: Pellora %s works\n", PELLORA_VERSION_STRING);
   return failures == 0 ? 0 : 1;
 }
