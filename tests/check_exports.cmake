@@ -14,7 +14,11 @@ set(expected_cxx
   pellora::DecryptText
   pellora::EncryptSessionNumbers
   pellora::EncryptSessionRecord
-  pellora::EncryptText)
+  pellora::EncryptText
+  pellora::SanitiseUtf8
+  pellora::Utf8PageToWindows1252
+  pellora::Utf8ToWindows1252
+  pellora::Windows1252ToUtf8)
 find_program(NM nm REQUIRED)
 execute_process(COMMAND ${NM} -D -C --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

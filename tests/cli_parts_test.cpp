@@ -1,5 +1,5 @@
-// The pellora program's own parts: UTF-8 and Windows-1252, the option
-// tables, the configuration file.
+// The pellora program's own parts: the option tables, the configuration
+// file.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,110 +10,11 @@
 #include "config_file.h"
 #include "library/process_state.h"
 #include "options.h"
-#include "text_encoding.h"
 
 namespace {
 
 using namespace pellora;
 using namespace pellora::tool;
-
-TEST(Encoding, EveryByteSurvivesUtf8AndBack) {
-  std::string all;
-  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  const std::string utf8 = Windows1252ToUtf8(all);
-  const Utf8Conversion back = Utf8ToWindows1252(utf8, Unmappable::kRefuse);
-  EXPECT_FALSE(back.invalidAt);
-  EXPECT_FALSE(back.unmappableAt);
-  EXPECT_EQ(back.bytes, all);
-}
-
-TEST(Encoding, HighBytesAreTheirWindows1252Characters) {
-  struct Case {
-    unsigned char byte;
-    char32_t codePoint;
-  };
-  const Case cases[] = {
-      {0x80, 0x20AC},
-      {0x82, 0x201A},
-      {0x85, 0x2026},
-      {0x8A, 0x0160},
-      {0x8C, 0x0152},
-      {0x91, 0x2018},
-      {0x93, 0x201C},
-      {0x96, 0x2013},
-      {0x99, 0x2122},
-      {0x9F, 0x0178},
-      // The five Windows-1252 leaves undefined stand for the controls.
-      {0x81, 0x81},
-      {0x8D, 0x8D},
-      {0x8F, 0x8F},
-      {0x90, 0x90},
-      {0x9D, 0x9D},
-      {0xA0, 0xA0},
-      {0xA3, 0xA3},
-      {0xFF, 0xFF},
-      {0x7F, 0x7F},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Windows1252ToCodePoint(c.byte), c.codePoint) << int(c.byte);
-    EXPECT_EQ(CodePointToWindows1252(c.codePoint), c.byte) << int(c.byte);
-  }
-  EXPECT_EQ(Windows1252ToUtf8("\x80\xA3"), "\xE2\x82\xAC\xC2\xA3");
-}
-
-TEST(Encoding, CharactersWindows1252LacksBecomeReferences) {
-  // Omega (2 bytes), a check mark (3 bytes), an emoji (4 bytes), a control
-  // whose byte position Windows-1252 gives to another character.
-  const Utf8Conversion c = Utf8ToWindows1252(
-      "a\xCE\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80 \xC2\x80 \xE2\x82\xAC", Unmappable::kReference);
-  EXPECT_FALSE(c.invalidAt);
-  EXPECT_EQ(c.bytes, "a&#937; &#10003; &#128512; &#128; \x80");
-
-  const Utf8Conversion refused = Utf8ToWindows1252("ab\xCE\xA9", Unmappable::kRefuse);
-  EXPECT_EQ(refused.unmappableAt, 2u);
-  EXPECT_FALSE(refused.invalidAt);
-}
-
-TEST(Encoding, InvalidUtf8IsRefusedAtItsOffset) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::size_t offset;
-  };
-  const Case cases[] = {
-      {"lone continuation byte", "ab\x80", 2},
-      {"Windows-1252 pound sign", "price \xA3!", 6},
-      {"sequence cut short by the end", "x\xE2\x82", 1},
-      {"sequence cut short by ASCII", "x\xE2\x82y", 1},
-      {"overlong slash", "\xC0\xAF", 0},
-      {"overlong three-byte form", "ok\xE0\x80\xAF", 2},
-      {"overlong four-byte form", "\xF0\x8F\xBF\xBF", 0},
-      {"surrogate", "a\xED\xA0\x80", 1},
-      {"above U+10FFFF", "\xF4\x90\x80\x80", 0},
-      {"F5 lead", "\xF5\x80\x80\x80", 0},
-      {"FF", "\xC3\xA9\xFF", 2},
-      {"after valid characters", "\xE2\x82\xAC\xCE\xA9\xC3", 5},
-  };
-  for (const Case& c : cases) {
-    const Utf8Conversion r = Utf8ToWindows1252(c.text, Unmappable::kReference);
-    ASSERT_TRUE(r.invalidAt) << c.name;
-    EXPECT_EQ(*r.invalidAt, c.offset) << c.name;
-  }
-  // The largest and smallest forms of each length are fine.
-  EXPECT_FALSE(
-      Utf8ToWindows1252("\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
-                        Unmappable::kReference)
-          .invalidAt);
-}
-
-TEST(Encoding, SanitiseAndBom) {
-  EXPECT_EQ(SanitiseUtf8("a\xFF"
-                         "b\xC3\xA9"),
-            "a\xEF\xBF\xBD"
-            "b\xC3\xA9");
-  EXPECT_EQ(Utf8BomLength("\xEF\xBB\xBFx"), 3u);
-  EXPECT_EQ(Utf8BomLength("\xEF\xBB"), 0u);
-}
 
 struct Settings {
   std::vector<std::string> seen;

@@ -18,7 +18,7 @@
 #include "config_file.h"
 #include "library/process_state.h"
 #include "options.h"
-#include "text_encoding.h"
+#include "pellora/pellora.hpp"
 #include "wiki/converter.h"
 
 namespace pellora::tool {
@@ -196,17 +196,17 @@ bool ToRecordText(std::string_view value, Encoding encoding, std::string& bytes,
     bytes = std::string(value);
     return true;
   }
-  Utf8Conversion converted = Utf8ToWindows1252(value, Unmappable::kRefuse);
-  if (converted.invalidAt) {
-    problem = "invalid UTF-8 at byte offset " + std::to_string(*converted.invalidAt);
+  Utf8Conversion converted = Utf8ToWindows1252(value, Unmappable::Refuse);
+  if (converted.InvalidAt) {
+    problem = "invalid UTF-8 at byte offset " + std::to_string(*converted.InvalidAt);
     return false;
   }
-  if (converted.unmappableAt) {
+  if (converted.UnmappableAt) {
     problem = "a character Windows-1252 lacks at byte offset " +
-              std::to_string(*converted.unmappableAt);
+              std::to_string(*converted.UnmappableAt);
     return false;
   }
-  bytes = std::move(converted.bytes);
+  bytes = std::move(converted.Bytes);
   return true;
 }
 
@@ -325,15 +325,15 @@ int RunWiki(const Arguments& args) {
     const std::size_t bom = encoding == Encoding::kUtf8 ? Utf8BomLength(text) : 0;
     if (encoding == Encoding::kUtf8) {
       const Utf8Conversion converted =
-          Utf8ToWindows1252(std::string_view(text).substr(bom), Unmappable::kRefuse);
-      if (converted.invalidAt || converted.unmappableAt) {
-        const std::size_t at = bom + (converted.invalidAt ? *converted.invalidAt
-                                                          : *converted.unmappableAt);
+          Utf8ToWindows1252(std::string_view(text).substr(bom), Unmappable::Refuse);
+      if (converted.InvalidAt || converted.UnmappableAt) {
+        const std::size_t at = bom + (converted.InvalidAt ? *converted.InvalidAt
+                                                          : *converted.UnmappableAt);
         return UsageError(path + ": line " + std::to_string(LineOf(text, at)) + ": " +
-                          (converted.invalidAt ? "invalid UTF-8"
+                          (converted.InvalidAt ? "invalid UTF-8"
                                                : "a character Windows-1252 lacks"));
       }
-      bytes = converted.bytes;
+      bytes = converted.Bytes;
     } else {
       bytes = text;
     }
@@ -388,17 +388,15 @@ int RunWiki(const Arguments& args) {
     page.resize(zero);
   }
   if (encoding == Encoding::kUtf8) {
-    const std::size_t bom = Utf8BomLength(page);
-    Utf8Conversion converted =
-        Utf8ToWindows1252(std::string_view(page).substr(bom), Unmappable::kReference);
-    if (converted.invalidAt) {
+    Utf8Conversion converted = Utf8PageToWindows1252(page);
+    if (converted.InvalidAt) {
       std::fprintf(stderr,
                    "pellora: %s: invalid UTF-8 at byte offset %zu (for a Windows-1252 page "
                    "use --encoding windows-1252)\n",
-                   shownName.c_str(), bom + *converted.invalidAt);
+                   shownName.c_str(), *converted.InvalidAt);
       return kExitBadInput;
     }
-    page = std::move(converted.bytes);
+    page = std::move(converted.Bytes);
   }
   const std::string html = wiki::ConvertPage(page, config, cellClass, settings.underline);
   std::string().swap(page);
@@ -409,7 +407,7 @@ int RunWiki(const Arguments& args) {
     if (encoding == Encoding::kUtf8) {
       // The title goes in with references for what Windows-1252 lacks, so
       // that it comes out whole with the rest of the document.
-      title = Utf8ToWindows1252(SanitiseUtf8(title), Unmappable::kReference).bytes;
+      title = Utf8ToWindows1252(SanitiseUtf8(title), Unmappable::Reference).Bytes;
     }
     written = WriteText(DocumentHead(title, encoding == Encoding::kUtf8 ? "utf-8" : "windows-1252"),
                         encoding);

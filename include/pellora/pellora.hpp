@@ -202,6 +202,60 @@ PELLORA_API std::string EncryptSessionNumbers(std::int32_t first, std::int32_t s
 PELLORA_API SessionNumbers DecryptSessionNumbers(std::string_view sessionId,
                                                  std::string_view serverName);
 
+// UTF-8 and Windows-1252. The library works on Windows-1252 bytes; these
+// conversions let a host whose texts are UTF-8 hand the converter
+// Windows-1252 and take its HTML back as UTF-8, as `pellora wiki` and the
+// browser module do.
+//
+// The mapping is one-to-one on the 256 byte values: bytes 0x00-0x7F and
+// 0xA0-0xFF are the Unicode characters of the same number, 0x80-0x9F the
+// characters Windows-1252 assigns them (0x80 the euro sign, 0x99 the trade
+// mark sign, ...), and the five bytes Windows-1252 leaves undefined, 0x81,
+// 0x8D, 0x8F, 0x90 and 0x9D, the control characters U+0081, U+008D, U+008F,
+// U+0090 and U+009D, so that they too survive the way there and back. The
+// other 27 control characters U+0080-U+009F have no byte.
+//
+// Not UTF-8: a byte that starts no sequence, a sequence cut short, an
+// overlong form, a surrogate (U+D800-U+DFFF) and anything above U+10FFFF.
+
+// What becomes of a character that Windows-1252 lacks.
+enum class Unmappable {
+  Reference,  // written as a decimal numeric character reference, "&#937;"
+  Refuse,     // ends the conversion, UnmappableAt set
+};
+
+struct Utf8Conversion {
+  // The Windows-1252 bytes; on failure those of the characters before the
+  // offending one.
+  std::string Bytes;
+  // Byte offset of the first sequence that is not UTF-8.
+  std::optional<std::size_t> InvalidAt;
+  // With Unmappable::Refuse: byte offset of the first character that
+  // Windows-1252 lacks.
+  std::optional<std::size_t> UnmappableAt;
+};
+
+// UTF-8 text as Windows-1252 bytes.
+PELLORA_API Utf8Conversion Utf8ToWindows1252(std::string_view utf8, Unmappable unmappable);
+
+// A UTF-8 page as the converter takes it: the bytes before its first zero
+// byte, without a byte order mark at the start, every character that
+// Windows-1252 lacks written as a reference. InvalidAt counts from the
+// start of page, byte order mark included.
+PELLORA_API Utf8Conversion Utf8PageToWindows1252(std::string_view page);
+
+// Windows-1252 bytes as UTF-8. Never fails: every byte has a character.
+PELLORA_API std::string Windows1252ToUtf8(std::string_view windows1252);
+
+// UTF-8 with every byte that begins no valid sequence written as U+FFFD; for
+// labels such as a document title, where refusing would help no one.
+PELLORA_API std::string SanitiseUtf8(std::string_view text);
+
+// The length of the UTF-8 byte order mark at the start of text: 3 or 0.
+constexpr std::size_t Utf8BomLength(std::string_view text) {
+  return text.size() >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF' ? 3 : 0;
+}
+
 }  // namespace pellora
 
 #endif  // PELLORA_PELLORA_HPP

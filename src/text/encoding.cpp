@@ -1,7 +1,13 @@
-// Pellora command-line program: UTF-8 and Windows-1252.
-#include "text_encoding.h"
+// Pellora: UTF-8 and Windows-1252.
+#include "text/encoding.h"
 
-namespace pellora::tool {
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pellora/pellora.hpp"
+
+namespace pellora {
 
 namespace {
 
@@ -75,6 +81,8 @@ std::size_t AsciiRun(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+namespace text {
+
 char32_t Windows1252ToCodePoint(unsigned char byte) {
   if (byte >= 0x80 && byte <= 0x9F) return kHighBytes[byte - 0x80];
   return byte;
@@ -89,6 +97,11 @@ std::optional<unsigned char> CodePointToWindows1252(char32_t codePoint) {
   }
   return std::nullopt;
 }
+
+}  // namespace text
+
+using text::CodePointToWindows1252;
+using text::Windows1252ToCodePoint;
 
 std::string Windows1252ToUtf8(std::string_view bytes) {
   std::string out;
@@ -107,28 +120,28 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
 
 Utf8Conversion Utf8ToWindows1252(std::string_view utf8, Unmappable unmappable) {
   Utf8Conversion result;
-  result.bytes.reserve(utf8.size());
+  result.Bytes.reserve(utf8.size());
   std::size_t at = 0;
   while (at < utf8.size()) {
     const std::size_t run = AsciiRun(utf8, at);
-    result.bytes.append(utf8.substr(at, run));
+    result.Bytes.append(utf8.substr(at, run));
     at += run;
     if (at == utf8.size()) break;
     char32_t c;
     std::size_t length;
     if (!DecodeUtf8(utf8, at, c, length)) {
-      result.invalidAt = at;
+      result.InvalidAt = at;
       return result;
     }
     if (const std::optional<unsigned char> byte = CodePointToWindows1252(c)) {
-      result.bytes += static_cast<char>(*byte);
-    } else if (unmappable == Unmappable::kRefuse) {
-      result.unmappableAt = at;
+      result.Bytes += static_cast<char>(*byte);
+    } else if (unmappable == Unmappable::Refuse) {
+      result.UnmappableAt = at;
       return result;
     } else {
-      result.bytes += "&#";
-      result.bytes += std::to_string(static_cast<std::uint32_t>(c));
-      result.bytes += ';';
+      result.Bytes += "&#";
+      result.Bytes += std::to_string(static_cast<std::uint32_t>(c));
+      result.Bytes += ';';
     }
     at += length;
   }
@@ -152,8 +165,12 @@ std::string SanitiseUtf8(std::string_view text) {
   return out;
 }
 
-std::size_t Utf8BomLength(std::string_view text) {
-  return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+Utf8Conversion Utf8PageToWindows1252(std::string_view page) {
+  page = page.substr(0, page.find('\0'));
+  const std::size_t bom = Utf8BomLength(page);
+  Utf8Conversion result = Utf8ToWindows1252(page.substr(bom), Unmappable::Reference);
+  if (result.InvalidAt) *result.InvalidAt += bom;
+  return result;
 }
 
-}  // namespace pellora::tool
+}  // namespace pellora
