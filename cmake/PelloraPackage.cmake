@@ -31,6 +31,15 @@ install(FILES
     ${PELLORA_GENERATED_INCLUDE_DIR}/pellora/version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pellora)
 if(TARGET pellora)
+  # Wherever the prefix is, the installed program finds the shared library
+  # through $ORIGIN/../lib, should it link it (today it links the library's
+  # code in, and the entry is unused).
+  if(NOT WIN32 AND NOT APPLE AND NOT IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}"
+     AND NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    file(RELATIVE_PATH lib_from_bin "/prefix/${CMAKE_INSTALL_BINDIR}"
+         "/prefix/${CMAKE_INSTALL_LIBDIR}")
+    set_target_properties(pellora PROPERTIES INSTALL_RPATH "$ORIGIN/${lib_from_bin}")
+  endif()
   install(TARGETS pellora EXPORT Pellora2Targets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
