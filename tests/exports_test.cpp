@@ -1,35 +1,31 @@
-// The converter's exports as a host sees them: loaded from the shared
-// library, with the defaults in place before any configuration is installed.
+// The converter's exports as a host sees them, loaded from the shared
+// library. Every test installs the record it expects, so that they pass in
+// any order; the record in place before any InitWikiPage is the subject of
+// exports_defaults_test.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "exports_helpers.h"
 #include "pellora/pellora.h"
 
 namespace {
 
-std::string Convert(const std::string& page, const char* cellClass = "", const void* underline = nullptr) {
-  std::vector<char> buffer(page.size() * 8 + 1024);
-  std::memcpy(buffer.data(), page.c_str(), page.size() + 1);
-  EXPECT_EQ(WikiToHtml(buffer.data(), cellClass, underline), 1);
-  return buffer.data();
-}
+using pellora::test::Convert;
+using pellora::test::DefaultRecord;
 
-// Runs first in this binary (tests run in the order of the file), before any
-// InitWikiPage.
-TEST(Exports, DefaultsAtLoad) {
-  // No emoticons, no icons, no session identifier on bracketed links; the
-  // own server is localhost and the session identifier is empty.
-  EXPECT_EQ(Convert("a :-) b [/x.pdf y]"),
-            "a :-) b <a href=\"HTTP://localhost/x.pdf\">y</a><br>\r\n");
-  EXPECT_EQ(Convert("http://localhost/p"),
-            "<a href=\"http://localhost/p&SessionID=\">http://localhost/p</a><br>\r\n");
-  EXPECT_EQ(Convert("[/i.gif]"), "<a href=\"HTTP://localhost/i.gif\">/i.gif</a><br>\r\n");
-}
+// Installs the default record before each test.
+class Exports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const WikiConfig defaults = DefaultRecord();
+    ASSERT_EQ(InitWikiPage(&defaults), 0);
+  }
+};
 
-TEST(Exports, WikiToHtmlArguments) {
+TEST_F(Exports, WikiToHtmlArguments) {
   EXPECT_EQ(Convert(""), "<br>Pellora Format Parsing Error, no content passed.<br>");
   const std::string underlined = "<u>x</u><br>\r\n";
   static const char empty[] = "";
@@ -44,7 +40,7 @@ TEST(Exports, WikiToHtmlArguments) {
   EXPECT_EQ(Convert("[/x]"), "<a href=\"HTTP://localhost/x\">/x</a><br>\r\n");
 }
 
-TEST(Exports, InitWikiPageReplacesTheRecord) {
+TEST_F(Exports, InitWikiPageReplacesTheRecord) {
   WikiConfig config;
   std::memset(&config, 0, sizeof config);
   std::memset(config.ServerName, 's', sizeof config.ServerName);  // no zero byte
@@ -59,7 +55,7 @@ TEST(Exports, InitWikiPageReplacesTheRecord) {
   EXPECT_EQ(Convert("a :) b"), "a :) b<br>\r\n");
 }
 
-TEST(Exports, WikiToHtmlSizedWritesAtMostOutputSize) {
+TEST_F(Exports, WikiToHtmlSizedWritesAtMostOutputSize) {
   const std::string page = "**a**";
   const std::string html = "<b>a</b><br>\r\n";  // 14 bytes
   ASSERT_EQ(Convert(page), html);
@@ -79,7 +75,7 @@ TEST(Exports, WikiToHtmlSizedWritesAtMostOutputSize) {
   EXPECT_EQ(untouched, '#');
 }
 
-TEST(Exports, WikiToHtmlSizedArguments) {
+TEST_F(Exports, WikiToHtmlSizedArguments) {
   static const char underline[] = "";
   char out[256];
   const std::string empty = "<br>Pellora Format Parsing Error, no content passed.<br>";
@@ -105,7 +101,7 @@ TEST(Exports, WikiToHtmlSizedArguments) {
   EXPECT_EQ(WikiToHtmlSized("a", "", nullptr, nullptr, 10), -1);
 }
 
-TEST(Exports, WikiToHtmlSizedLongPage) {
+TEST_F(Exports, WikiToHtmlSizedLongPage) {
   std::string page;
   for (int i = 0; i < 2000; ++i) page += "* item **" + std::to_string(i) + "** :-)\n";
   const std::string html = Convert(page);
@@ -122,7 +118,7 @@ TEST(Exports, WikiToHtmlSizedLongPage) {
 // The reentrant conversion gives, under its own record, what the bounded one
 // gives with that record installed, and neither reads nor changes the
 // installed record.
-TEST(Exports, WikiToHtmlConfiguredConvertsUnderItsOwnRecord) {
+TEST_F(Exports, WikiToHtmlConfiguredConvertsUnderItsOwnRecord) {
   WikiConfig installed;
   std::memset(&installed, 0, sizeof installed);
   std::strcpy(installed.ServerName, "installed.example");
