@@ -147,8 +147,10 @@ TEST(ConfigFile, FieldValuesAreChecked) {
             "invalid value '' for emoticons (off, on or a number 0-255)");
   EXPECT_EQ(SetField(config, server, std::string(81, 'a'), "server-name"),
             "value of server-name is longer than 80 bytes");
-  EXPECT_EQ(SetField(config, server, std::string("a\0b", 3), "server-name"),
-            "value of server-name holds a zero byte");
+  // A zero byte ends the text; what follows it is stored after the terminator.
+  EXPECT_EQ(SetField(config, server, std::string("a\0b", 3), "server-name"), "");
+  EXPECT_EQ(std::string(config.ServerName, 4), std::string("a\0b\0", 4));
+  EXPECT_EQ(FieldValue(config, server), "a");
   // A text that fills its field has no terminator, and reads back whole.
   EXPECT_EQ(SetField(config, server, std::string(80, 'z'), "server-name"), "");
   EXPECT_EQ(FieldValue(config, server), std::string(80, 'z'));
@@ -177,6 +179,32 @@ TEST(ConfigFile, FormattedConfigurationReadsBackTheSame) {
   ASSERT_EQ(error, "");
   EXPECT_EQ(std::memcmp(&back, &config, sizeof config), 0);
   EXPECT_EQ(ParseConfigFile(text, error).size(), RecordFields().size());
+}
+
+// A record as a host may hand it over: bytes after a text's terminator, a
+// text that fills its field, an empty text with bytes after it.
+TEST(ConfigFile, FormattedRecordWithBytesAfterTerminatorsReadsBackWhole) {
+  WikiConfig config = DefaultWikiConfig();
+  std::memcpy(config.ServerName, "host\0junk\0\x01\xFF\\\"", 14);
+  std::memset(config.IconPath, 'i', sizeof config.IconPath);
+  std::memcpy(config.SessionId, "\0\0tail", 7);
+  config.BaseUrl[sizeof config.BaseUrl - 1] = '\n';
+  const std::string text = FormatConfigFile(config);
+  EXPECT_NE(text.find("server-name = \"host\\x00junk\\x00\\x01\xFF\\\\\\\"\"\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("session-id = \"\\x00\\x00tail\"\n"), std::string::npos) << text;
+  // The default's zero bytes after the text are not written.
+  EXPECT_NE(text.find("wiki-name = \"wiki\"\n"), std::string::npos) << text;
+
+  std::string error;
+  WikiConfig back = DefaultWikiConfig();
+  std::memset(&back, 'x', sizeof back);
+  for (const ConfigLine& line : ParseConfigFile(text, error)) {
+    ASSERT_EQ(SetField(back, *line.field, line.value, line.field->key), "");
+  }
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(std::memcmp(&back, &config, sizeof config), 0);
 }
 
 }  // namespace

@@ -65,6 +65,16 @@ bool Unquote(std::string_view quoted, std::string& value, std::string& error) {
   return true;
 }
 
+// A text field's bytes as a configuration file keeps them: the text, and
+// after its terminator whatever the field holds up to its last non-zero
+// byte, so that setting the field from them gives back every byte.
+std::string_view StoredText(const WikiConfig& config, const RecordField& field) {
+  const char* bytes = reinterpret_cast<const char*>(&config) + field.offset;
+  std::size_t length = field.size;
+  while (length > 0 && bytes[length - 1] == '\0') --length;
+  return std::string_view(bytes, length);
+}
+
 bool NeedsEscape(unsigned char c) {
   return c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 ||
          c == 0x9D;
@@ -153,9 +163,6 @@ std::string SetField(WikiConfig& config, const RecordField& field, std::string_v
     *bytes = static_cast<char>(number);
     return {};
   }
-  if (value.find('\0') != std::string_view::npos) {
-    return "value of " + shown + " holds a zero byte";
-  }
   if (value.size() > field.size) {
     return "value of " + shown + " is longer than " +
            std::to_string(field.size) + " bytes";
@@ -209,12 +216,11 @@ std::string FormatConfigFile(const WikiConfig& config) {
   for (const RecordField& field : RecordFields()) {
     out += field.key;
     out += " = ";
-    const std::string value = FieldValue(config, field);
     if (field.IsByte()) {
-      out += value;
+      out += FieldValue(config, field);
     } else {
       out += '"';
-      for (char c : value) {
+      for (char c : StoredText(config, field)) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
           out += '\\';

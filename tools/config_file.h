@@ -6,8 +6,10 @@
 // lines and lines whose first non-blank character is "#" are skipped. The
 // value runs from the first to the last non-blank character after the "=";
 // written in double quotes it may hold blanks at its ends and the escapes
-// \" \\ and \xHH (any byte). Text fields take at most their size in bytes,
-// no zero byte. The four byte fields take a number 0-255 or a name: off and
+// \" \\ and \xHH (any byte). Text fields take at most their size in bytes.
+// A text ends at its first zero byte (\x00); what a value holds after it is
+// stored after the terminator, where the converter does not look, as a
+// record handed over by a host may have it. The four byte fields take a number 0-255 or a name: off and
 // on (0 and 1) for reserved-flag, session-id-in-links and emoticons; none,
 // after and before (0, 1, 2) for attachment-icons. A key given twice keeps
 // its last value.
@@ -51,8 +53,10 @@ const RecordField* FindRecordField(std::string_view key);
 // byte (raw bytes), or a byte's name, or its number when it has none.
 std::string FieldValue(const WikiConfig& config, const RecordField& field);
 
-// Sets a field from a value (Windows-1252 bytes for a text field). Returns an
-// error message that calls the field shownName, or the empty text.
+// Sets a field from a value (Windows-1252 bytes for a text field, the text
+// up to a zero byte, then what the field holds after its terminator; the
+// rest of the field is zero). Returns an error message that calls the field
+// shownName, or the empty text.
 std::string SetField(WikiConfig& config, const RecordField& field, std::string_view value,
                      std::string_view shownName);
 
@@ -73,8 +77,9 @@ std::vector<ConfigLine> ParseConfigFile(std::string_view text, std::string& erro
 
 // The configuration as a configuration file, every field on one line and
 // text values quoted and escaped, so that reading it back gives the same
-// fields. Control bytes and the five bytes Windows-1252 leaves undefined are
-// written as \xHH.
+// 644 bytes: a text field is written up to its last non-zero byte, so that
+// bytes after its terminator follow a \x00. Control bytes and the five bytes
+// Windows-1252 leaves undefined are written as \xHH.
 std::string FormatConfigFile(const WikiConfig& config);
 
 }  // namespace pellora::tool

@@ -136,6 +136,25 @@ fi
 if run record-copy 0 wiki --record odd.rec --write-record copy.rec; then
   check "record copied byte for byte" same odd.rec copy.rec
 fi
+# Such a record printed as a configuration file reads back as the same 644
+# bytes, in both encodings: the bytes after a text's terminator are written
+# after a \x00. The records: the one above, every byte value in turn (so
+# ServerName is empty with bytes after its terminator, and every byte value
+# follows a terminator somewhere), and random bytes.
+for ((i = 0; i < 644; i++)); do printf "\\$(printf '%03o' $((i % 256)))"; done >cycle.rec
+head -c 644 /dev/urandom >random.rec
+for rec in odd cycle random; do
+  for encoding in windows-1252 utf-8; do
+    name=print-$rec-$encoding
+    if run "$name" 0 wiki --encoding "$encoding" --record "$rec.rec" --print-config &&
+       run "$name-back" 0 wiki --encoding "$encoding" --config "$name.out" --write-record "$name.rec"; then
+      check "$name: printed record reads back byte for byte" same "$rec.rec" "$name.rec"
+    fi
+  done
+done
+check "bytes after a terminator printed after \\x00" has print-odd-utf-8.out 'server-name = "host\x00junkZZZ'
+check "a record's last zero bytes are not printed" \
+  [ "$(grep -c '\\x00"$' print-odd-utf-8.out)" -eq 0 ]
 if run record-stdout 0 wiki --record all.rec --write-record -; then
   check "record to standard output" same record-stdout.out all.rec
 fi
