@@ -14,18 +14,17 @@
 #include <utility>
 #include <vector>
 
+#include "batch.h"
 #include "commands.h"
 #include "config_file.h"
 #include "library/process_state.h"
 #include "options.h"
 #include "pellora/pellora.hpp"
-#include "wiki/converter.h"
+#include "wiki_page.h"
 
 namespace pellora::tool {
 
 namespace {
-
-enum class Encoding { kUtf8, kWindows1252 };
 
 struct WikiSettings {
   bool help = false;
@@ -40,6 +39,8 @@ struct WikiSettings {
   Encoding encoding = Encoding::kUtf8;
   bool page = false;
   std::optional<std::string> title;
+  std::optional<std::string> outDir;
+  bool quiet = false;
 };
 
 using WikiOption = Option<WikiSettings>;
@@ -134,9 +135,21 @@ std::vector<WikiOption> BuildWikiOptions() {
                      return std::string();
                    }});
   table.push_back({"title", 0, Argument::kRequired, "TEXT",
-                   "the FILE name, or \"standard input\"", "title of the document with --page",
+                   "the FILE name, or \"standard input\"; with --out-dir each page's file name",
+                   "title of the document with --page",
                    [](WikiSettings& s, const std::optional<std::string>& value) {
                      s.title = *value;
+                     return std::string();
+                   }});
+  table.push_back(FileOption("out-dir",
+                             "convert every FILE, and every *.wiki file under a directory given "
+                             "as FILE, into DIR (see below)",
+                             "none", &WikiSettings::outDir));
+  table.back().argumentName = "DIR";
+  table.push_back({"quiet", 'q', Argument::kNone, "", "off",
+                   "with --out-dir: no progress bar and no summary",
+                   [](WikiSettings& s, const std::optional<std::string>&) {
+                     s.quiet = true;
                      return std::string();
                    }});
   table.push_back({"help", 'h', Argument::kNone, "", "", "show this help",
@@ -155,8 +168,9 @@ const std::vector<WikiOption>& WikiOptions() {
 std::string WikiHelp() {
   std::string help =
       "Usage: pellora wiki [OPTION]... [FILE]\n"
+      "  or:  pellora wiki --out-dir DIR [OPTION]... FILE...\n"
       "Convert the wiki page in FILE (or standard input when FILE is absent or -)\n"
-      "to HTML on standard output.\n"
+      "to HTML on standard output, or many pages into files under DIR.\n"
       "\n";
   help += FormatOptions(WikiOptions());
   help +=
@@ -178,6 +192,18 @@ std::string WikiHelp() {
       "--encoding windows-1252 bytes pass through unchanged.\n"
       "\n"
       "A page is converted up to its first zero byte, with a warning.\n"
+      "\n"
+      "With --out-dir every page is converted, in parallel, under the same\n"
+      "configuration into DIR/PATH.html, where PATH is the page's path relative to\n"
+      "the directory walked, or for a FILE relative to the current directory, less\n"
+      "its .wiki ending; a FILE given by an absolute path or leaving the current\n"
+      "directory through .. goes into DIR by its file name alone. Directories are\n"
+      "walked for *.wiki files without following symbolic links. Two pages with the\n"
+      "same output file are a usage error before anything is written; existing\n"
+      "files are overwritten. A page that fails is reported on its own line and the\n"
+      "rest go on; the exit status is the highest any single page would give. A\n"
+      "progress bar (when standard error is a terminal) and a summary go to\n"
+      "standard error.\n"
       "\n";
   help += kExitStatusHelp;
   return help;
@@ -241,61 +267,23 @@ bool WriteOutput(const std::string& path, std::string_view bytes) {
   return true;
 }
 
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
+// Converts one page, FILE or standard input for "-", to standard output.
+int ConvertSinglePage(const PageSettings& settings, const std::string& file) {
+  const std::string shownName = file == "-" ? "standard input" : file;
+  std::string page;
+  if (!ReadInput(file, page)) return kExitFailed;
+  const PageSink toStdout = [](std::string_view piece) {
+    return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+  };
+  std::vector<std::string> notes;
+  const PageOutcome outcome =
+      ConvertPageTo(std::move(page), shownName, shownName, settings, toStdout, notes);
+  for (const std::string& note : notes) std::fprintf(stderr, "pellora: %s\n", note.c_str());
+  if (outcome == PageOutcome::kInvalidUtf8) return kExitBadInput;
+  if (outcome == PageOutcome::kWriteFailed || std::fflush(stdout) != 0) {
+    return Failure("standard output: cannot write");
   }
-  return out;
-}
-
-// What a whole document puts before and after the fragment. The converter
-// writes no scripts and the policy forbids them, so a page viewed this way
-// runs none; images may come from anywhere, as the icon path may name
-// another server.
-std::string DocumentHead(std::string_view title, std::string_view charset) {
-  std::string head;
-  head += "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"";
-  head += charset;
-  head += "\">\r\n";
-  head += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-          "img-src * data: file:; style-src 'unsafe-inline'\">\r\n";
-  head += "<title>";
-  head += title;
-  head += "</title>\r\n";
-  head += "<style>\r\n"
-          "body { font-family: sans-serif; line-height: 1.4; margin: 1em 2em; }\r\n"
-          "pre.code { font-family: monospace; background: #f4f4f4; border: 1px solid #ccc;"
-          " padding: 0.5em 1em; }\r\n"
-          "table { border-collapse: collapse; }\r\n"
-          "td { border: 1px solid #999; padding: 2px 8px; vertical-align: top; }\r\n"
-          "img { vertical-align: middle; margin: 0 0.2em; }\r\n"
-          "</style>\r\n"
-          "</head>\r\n<body>\r\n";
-  return head;
-}
-
-constexpr std::string_view kDocumentTail = "\r\n</body>\r\n</html>\r\n";
-
-// Writes Windows-1252 bytes to standard output, as UTF-8 when asked, a piece
-// at a time so that a large page needs no second whole copy.
-bool WriteText(std::string_view bytes, Encoding encoding) {
-  constexpr std::size_t kPiece = 1 << 16;
-  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
-    const std::string_view piece = bytes.substr(at, kPiece);
-    const std::string converted =
-        encoding == Encoding::kUtf8 ? Windows1252ToUtf8(piece) : std::string(piece);
-    if (std::fwrite(converted.data(), 1, converted.size(), stdout) != converted.size()) {
-      return false;
-    }
-  }
-  return true;
+  return kExitOk;
 }
 
 }  // namespace
@@ -306,7 +294,13 @@ int RunWiki(const Arguments& args) {
   if (!parsed.error.empty()) return UsageError(parsed.error);
   if (settings.help) return PrintText(WikiHelp());
   const bool converting = !settings.writeRecordFile && !settings.printConfig;
-  if (parsed.positional.size() > 1) return UsageError("more than one FILE given");
+  const bool batch = settings.outDir.has_value();
+  if (batch) {
+    const std::string problem = BatchUsageProblem(parsed.positional, converting);
+    if (!problem.empty()) return UsageError(problem);
+  } else if (parsed.positional.size() > 1) {
+    return UsageError("more than one FILE given (--out-dir converts many)");
+  }
   if (!converting && !parsed.positional.empty()) {
     return UsageError("--write-record and --print-config read no page");
   }
@@ -377,47 +371,18 @@ int RunWiki(const Arguments& args) {
   }
   if (!converting) return kExitOk;
 
-  const std::string file = parsed.positional.empty() ? "-" : parsed.positional[0];
-  const std::string shownName = file == "-" ? "standard input" : file;
-  std::string page;
-  if (!ReadInput(file, page)) return kExitFailed;
-  const std::size_t zero = page.find('\0');
-  if (zero != std::string::npos) {
-    std::fprintf(stderr,
-                 "pellora: warning: %s holds a zero byte at offset %zu; converted the %zu "
-                 "bytes before it\n",
-                 shownName.c_str(), zero, zero);
-    page.resize(zero);
+  PageSettings pageSettings;
+  pageSettings.config = config;
+  pageSettings.cellClass = std::move(cellClass);
+  pageSettings.underline = settings.underline;
+  pageSettings.encoding = encoding;
+  pageSettings.document = settings.page;
+  pageSettings.title = settings.title;
+  if (batch) {
+    return RunBatch(pageSettings, BatchOptions{*settings.outDir, settings.quiet},
+                    parsed.positional);
   }
-  if (encoding == Encoding::kUtf8) {
-    Utf8Conversion converted = Utf8PageToWindows1252(page);
-    if (converted.InvalidAt) {
-      std::fprintf(stderr,
-                   "pellora: %s: invalid UTF-8 at byte offset %zu (for a Windows-1252 page "
-                   "use --encoding windows-1252)\n",
-                   shownName.c_str(), *converted.InvalidAt);
-      return kExitBadInput;
-    }
-    page = std::move(converted.Bytes);
-  }
-  const std::string html = wiki::ConvertPage(page, config, cellClass, settings.underline);
-  std::string().swap(page);
-
-  bool written = true;
-  if (settings.page) {
-    std::string title = EscapeHtml(settings.title ? *settings.title : shownName);
-    if (encoding == Encoding::kUtf8) {
-      // The title goes in with references for what Windows-1252 lacks, so
-      // that it comes out whole with the rest of the document.
-      title = Utf8ToWindows1252(SanitiseUtf8(title), Unmappable::Reference).Bytes;
-    }
-    written = WriteText(DocumentHead(title, encoding == Encoding::kUtf8 ? "utf-8" : "windows-1252"),
-                        encoding);
-  }
-  written = written && WriteText(html, encoding);
-  if (settings.page) written = written && WriteText(kDocumentTail, encoding);
-  if (!written || std::fflush(stdout) != 0) return Failure("standard output: cannot write");
-  return kExitOk;
+  return ConvertSinglePage(pageSettings, parsed.positional.empty() ? "-" : parsed.positional[0]);
 }
 
 }  // namespace pellora::tool

@@ -1,0 +1,99 @@
+// Pellora command-line program: threads, a lock and the terminal test.
+#include "workers.h"
+
+#include <cstdint>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+
+#include <mutex>
+#include <system_error>
+#include <thread>
+#endif
+
+namespace pellora::tool {
+
+#ifdef _WIN32
+
+unsigned ProcessorCount() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
+}
+
+namespace {
+
+unsigned __stdcall ThreadStart(void* work) {
+  (*static_cast<const std::function<void()>*>(work))();
+  return 0;
+}
+
+}  // namespace
+
+void RunOnThreads(unsigned count, const std::function<void()>& work) {
+  std::vector<HANDLE> threads;
+  void* argument = const_cast<std::function<void()>*>(&work);
+  for (unsigned i = 1; i < count; ++i) {
+    // _beginthreadex, not CreateThread, so that the C runtime is set up for
+    // the thread.
+    const std::uintptr_t handle = _beginthreadex(nullptr, 0, ThreadStart, argument, 0, nullptr);
+    if (handle == 0) break;
+    threads.push_back(reinterpret_cast<HANDLE>(handle));
+  }
+  work();
+  for (HANDLE thread : threads) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+}
+
+struct Lock::Impl {
+  CRITICAL_SECTION section;
+};
+
+Lock::Lock() : impl_(new Impl) { InitializeCriticalSection(&impl_->section); }
+Lock::~Lock() { DeleteCriticalSection(&impl_->section); }
+void Lock::Acquire() { EnterCriticalSection(&impl_->section); }
+void Lock::Release() { LeaveCriticalSection(&impl_->section); }
+
+bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+#else
+
+unsigned ProcessorCount() {
+  const unsigned count = std::thread::hardware_concurrency();
+  return count > 0 ? count : 1;
+}
+
+void RunOnThreads(unsigned count, const std::function<void()>& work) {
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < count; ++i) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
+}
+
+struct Lock::Impl {
+  std::mutex mutex;
+};
+
+Lock::Lock() : impl_(new Impl) {}
+Lock::~Lock() = default;
+void Lock::Acquire() { impl_->mutex.lock(); }
+void Lock::Release() { impl_->mutex.unlock(); }
+
+bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+
+#endif
+
+}  // namespace pellora::tool

@@ -1,0 +1,53 @@
+// Pellora command-line program: threads, a lock and the terminal test, on
+// the platform's own primitives where the C++ library has none (the Windows
+// build's win32 thread model offers no std::thread or std::mutex).
+#ifndef PELLORA_TOOLS_WORKERS_H
+#define PELLORA_TOOLS_WORKERS_H
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace pellora::tool {
+
+// The number of processors the program may run on, at least 1.
+unsigned ProcessorCount();
+
+// Runs work on count threads at once, the calling thread among them, and
+// returns when every one has returned. Fewer run when threads cannot be
+// started; at least the calling thread does.
+void RunOnThreads(unsigned count, const std::function<void()>& work);
+
+// Mutual exclusion between the threads of RunOnThreads.
+class Lock {
+ public:
+  Lock();
+  ~Lock();
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+  void Acquire();
+  void Release();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Holds a Lock for the lifetime of the guard.
+class LockGuard {
+ public:
+  explicit LockGuard(Lock& lock) : lock_(lock) { lock_.Acquire(); }
+  ~LockGuard() { lock_.Release(); }
+  LockGuard(const LockGuard&) = delete;
+  LockGuard& operator=(const LockGuard&) = delete;
+
+ private:
+  Lock& lock_;
+};
+
+// True when stream is a terminal.
+bool IsTerminal(std::FILE* stream);
+
+}  // namespace pellora::tool
+
+#endif  // PELLORA_TOOLS_WORKERS_H
