@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -194,7 +195,16 @@ void ConvertPages(BatchRun& run) {
   for (std::size_t i; (i = run.next.fetch_add(1)) < run.pages.size();) {
     std::uint64_t bytes = 0;
     std::vector<std::string> lines;
-    run.status[i] = ConvertOne(run, run.pages[i], bytes, lines);
+    // An exception cannot leave a thread: it is this page's failure.
+    try {
+      run.status[i] = ConvertOne(run, run.pages[i], bytes, lines);
+    } catch (const std::bad_alloc&) {
+      lines.push_back("pellora: " + run.pages[i].input.string() + ": out of memory");
+      run.status[i] = kExitFailed;
+    } catch (const std::exception& error) {
+      lines.push_back("pellora: " + run.pages[i].input.string() + ": " + error.what());
+      run.status[i] = kExitFailed;
+    }
     run.progress.PageDone(bytes, run.status[i] != kExitOk, lines);
   }
 }

@@ -145,6 +145,22 @@ fi
 run only-missing 2 wiki --out-dir mixed-out -q mixed/good.wiki missing.wiki
 run windows-1252 0 wiki --out-dir mixed-1252 -q --encoding windows-1252 mixed/bad.wiki
 
+# Out of memory on one page (larger than a capped address space): that page
+# fails on its line, the others go on. Skipped where the program cannot start
+# under the cap (the sanitizers reserve more).
+cap_kib=65536
+if { (ulimit -v "$cap_kib" && "$pellora" --version) >/dev/null; } 2>/dev/null; then
+  mkdir -p huge && head -c 128M /dev/zero | tr '\0' a >huge/big.wiki && printf 'small\n' >huge/small.wiki
+  (ulimit -v "$cap_kib" && exec "$pellora" wiki --out-dir huge-out -q huge) >oom.out 2>oom.err
+  echo $? >oom.status
+  check "out of memory: status 2" [ "$(cat oom.status)" -eq 2 ]
+  check "out of memory: its line" [ "$(cat oom.err)" = "pellora: huge/big.wiki: out of memory" ]
+  check "out of memory: the others written" [ -f huge-out/small.html ] && [ ! -e huge-out/big.html ]
+  rm -rf huge
+else
+  echo "the program cannot start with its address space capped: out-of-memory case skipped"
+fi
+
 # --- existing files: overwritten; a symbolic link replaced, not written through ---------
 mkdir -p over/mixed && printf 'old old old old old old\n' >over/mixed/good.html &&
   printf 'keep\n' >target && ln -s ../../target over/mixed/zero.html
