@@ -1,8 +1,9 @@
 // The icon set under icons/: every image name the converter can write is
 // there, as a 14x12 GIF.
 //
-// The names come from the converter itself, not from a list kept here: every
-// emoticon text of one to three characters between spaces is tried, and
+// The names come from the converter itself (pages converted whole, a
+// candidate a line), not from a list kept here: every emoticon text of one to
+// three characters between spaces is tried, and
 // every attachment target with an extension of one to four letters and
 // digits, and the image names they produce are collected. A page made of
 // the texts found is then converted to check that the whole converter writes
@@ -40,39 +41,53 @@ std::set<std::string> ImageSources(const std::string& html) {
 
 struct Found {
   std::map<std::string, std::string> emoticonText;  // image name -> a text that gives it
-  std::set<int> emoticonCodes;
   std::map<std::string, std::string> iconTarget;    // image name -> a target that gives it
 };
+
+// The image names of every line of a page converted whole: the HTML of line
+// k is what follows the k-th line break tag of the output.
+std::vector<std::set<std::string>> LineImages(const std::vector<std::string>& lines,
+                                              const WikiConfig& config) {
+  std::string page;
+  for (const std::string& line : lines) page += line + "\n";
+  const std::string html = wiki::ConvertPage(page, config, "", false);
+  std::vector<std::set<std::string>> images;
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::size_t end = html.find("<br>\r\n", from);
+    images.push_back(ImageSources(html.substr(from, end - from)));
+    from = end == std::string::npos ? html.size() : end + 6;
+  }
+  return images;
+}
 
 const Found& FindConverterImages() {
   static const Found found = [] {
     Found f;
-    wiki::PageSettings settings;
-    settings.Emoticons = true;
-    settings.AttachmentIcons = 1;
+    WikiConfig config = DefaultWikiConfig();
+    std::snprintf(config.IconPath, sizeof config.IconPath, "%s", "");
+    config.Emoticons = 1;
+    config.AttachmentIcons = 1;
 
-    std::string text;
-    const auto tryText = [&] {
-      const int code = wiki::DetectEmoticon(text, settings);
-      if (code == 0) return;
-      f.emoticonCodes.insert(code);
-      for (const std::string& src : ImageSources(wiki::ReplaceEmoticon(text, code, settings))) {
-        f.emoticonText.emplace(src, text);
-      }
-    };
+    // Every text of one to three printable characters between spaces, each
+    // on a line of its own between two letters.
+    std::vector<std::string> texts;
     for (int a = 33; a < 127; ++a) {
-      text = std::string(" ") + char(a) + " ";
-      tryText();
+      texts.push_back(std::string(" ") + char(a) + " ");
       for (int b = 33; b < 127; ++b) {
-        text = std::string(" ") + char(a) + char(b) + " ";
-        tryText();
-        for (int c = 33; c < 127; ++c) {
-          text = std::string(" ") + char(a) + char(b) + char(c) + " ";
-          tryText();
-        }
+        texts.push_back(std::string(" ") + char(a) + char(b) + " ");
+        for (int c = 33; c < 127; ++c) texts.push_back(std::string(" ") + char(a) + char(b) + char(c) + " ");
       }
     }
+    std::vector<std::string> lines;
+    for (const std::string& text : texts) lines.push_back("x" + text + "x");
+    std::vector<std::set<std::string>> images = LineImages(lines, config);
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      for (const std::string& src : images[k]) f.emoticonText.emplace(src, texts[k]);
+    }
 
+    // Every attachment target with an extension of one to four letters and
+    // digits.
     const std::string alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::vector<std::string> extensions = {""};
     for (std::size_t length = 1, from = 0; length <= 4; ++length) {
@@ -82,12 +97,16 @@ const Found& FindConverterImages() {
       }
       from = to;
     }
+    lines.clear();
+    std::vector<std::string> targets;
     for (const std::string& extension : extensions) {
       if (extension.empty()) continue;
-      const std::string target = "/f." + extension;
-      for (const std::string& src : ImageSources(wiki::AddAttachmentIcon("t", target, settings))) {
-        f.iconTarget.emplace(src, target);
-      }
+      targets.push_back("/f." + extension);
+      lines.push_back("[" + targets.back() + " t]");
+    }
+    images = LineImages(lines, config);
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+      for (const std::string& src : images[k]) f.iconTarget.emplace(src, targets[k]);
     }
     return f;
   }();
@@ -134,11 +153,9 @@ std::string CheckGif(const std::vector<unsigned char>& b) {
 
 TEST(Icons, EveryEmoticonOfTheConverterIsFound) {
   const Found& f = FindConverterImages();
-  for (int code = 1; code <= wiki::kEmoticonCount; ++code) {
-    EXPECT_TRUE(f.emoticonCodes.count(code)) << "no text of up to three characters gives code "
-                                             << code;
-  }
-  EXPECT_FALSE(f.iconTarget.empty());
+  EXPECT_EQ(f.emoticonText.size(), static_cast<std::size_t>(wiki::kEmoticonCount))
+      << "texts of up to three characters should give each of the emoticon images";
+  EXPECT_EQ(f.iconTarget.size(), 14u) << "each file type has an image of its own";
 }
 
 TEST(Icons, EveryImageNameIsA14By12Gif) {

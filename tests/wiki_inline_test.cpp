@@ -195,77 +195,14 @@ TEST(Emoticons, InLines) {
            "a" + Smiley("emoticon-y.gif", "") + "b" + Smiley("emoticon-smile.gif", ":-)") + "c" +
                Smiley("emoticon-smile.gif", ":-)") + "d<br>\r\n"},
           {"warning sign", "a /W\\ b", "a" + Smiley("icon-warning.gif", "") + "b<br>\r\n"},
+          {"a space ends one emoticon, not the next too", "a :) :) b",
+           "a" + Smiley("emoticon-smile.gif", ":-)") + ":) b<br>\r\n"},
+          {"each of two codes in a row", "a :-D b :d c",
+           "a" + Smiley("emoticon-laugh.gif", ":-D") + "b" + Smiley("emoticon-laugh.gif", ":-D") + "c<br>\r\n"},
       },
       config);
   config.Emoticons = 2;
   ExpectCases({{"only the value 1 turns them on", "a :-) b", "a :-) b<br>\r\n"}}, config);
-}
-
-TEST(Emoticons, DetectAndReplace) {
-  WikiConfig config = TestConfig();
-  config.Emoticons = 1;
-  const pellora::wiki::PageSettings on = pellora::wiki::MakePageSettings(config, "", false);
-  struct Case {
-    const char* text;
-    int code;
-    const char* replaced;
-  };
-  const std::string smile = Smiley("emoticon-smile.gif", ":-)");
-  const std::string laugh = Smiley("emoticon-laugh.gif", ":-D");
-  const Case cases[] = {
-      {"a (Y) b :-) c", 1, nullptr},
-      {"a :-) b :-) c", 1, nullptr},
-      {"a :-D b :d c", 3, nullptr},
-      {"a /W\\ b", 29, nullptr},
-      {"x :P y", 0, nullptr},
-      {"plain", 0, nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(pellora::wiki::DetectEmoticon(c.text, on), c.code);
-  }
-  EXPECT_EQ(pellora::wiki::ReplaceEmoticon("a (Y) b :-) c", 1, on), "a (Y) b" + smile + "c");
-  EXPECT_EQ(pellora::wiki::ReplaceEmoticon("a :-) b :-) c", 1, on), "a" + smile + "b :-) c");
-  EXPECT_EQ(pellora::wiki::ReplaceEmoticon("a :-D b :d c", 3, on), "a" + laugh + "b" + laugh + "c");
-  EXPECT_EQ(pellora::wiki::ReplaceEmoticon("a :-) b", 31, on), "a :-) b");
-  config.Emoticons = 0;
-  EXPECT_EQ(pellora::wiki::DetectEmoticon("a :-) b", pellora::wiki::MakePageSettings(config, "", false)), 0);
-}
-
-// The scanner's in-place replacement against the one built on the text
-// primitives, on texts that hold several replacement texts, in either case,
-// tags that hold them again, and zero bytes.
-TEST(Emoticons, InPlaceReplacementMatchesThePrimitives) {
-  WikiConfig config = TestConfig();
-  config.Emoticons = 1;
-  const std::string kPieces[] = {" :-) ", " :) ", " :-D ", " :d ", " :D ", " (y) ", " (Y) ",
-                                 " /i\\ ", " /I\\ ", "x", " ", ":", "(", std::string(1, '\0')};
-  const std::string iconPaths[] = {"images/", "a :) b/", "( (Y) )/"};
-  std::mt19937 rng(7);
-  for (const std::string& iconPath : iconPaths) {
-    SetField(config.IconPath, iconPath);
-    const pellora::wiki::PageSettings on = pellora::wiki::MakePageSettings(config, "", false);
-    for (int round = 0; round < 2000; ++round) {
-      std::string text;
-      for (int k = rng() % 6; k >= 0; --k) text += kPieces[rng() % std::size(kPieces)];
-      if (rng() % 8 == 0) text.insert(rng() % (text.size() + 1), 1, '\0');
-      const int code = 1 + static_cast<int>(rng() % pellora::wiki::kEmoticonCount);
-      const std::string expected = pellora::wiki::ReplaceEmoticon(text, code, on);
-      std::string inPlace = text;
-      pellora::wiki::ReplaceEmoticonInPlace(inPlace, code, pellora::wiki::EmoticonTag(code, iconPath));
-      ASSERT_EQ(inPlace, expected)
-          << "code " << code << ", text " << ::testing::PrintToString(text);
-      // The same at the end of an output, after what it already holds.
-      std::string written = "kept";
-      {
-        pellora::wiki::HtmlWriter out(written);
-        out += text;
-        pellora::wiki::ReplaceEmoticonAtEnd(out, 4, code, iconPath);
-      }
-      ASSERT_EQ(written, "kept" + expected)
-          << "code " << code << ", text " << ::testing::PrintToString(text);
-    }
-  }
 }
 
 }  // namespace

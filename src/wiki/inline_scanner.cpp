@@ -348,11 +348,10 @@ void ScanInlineText(std::string_view text, const PageSettings& settings, HtmlWri
       toggle(Subscript);
     } else if (ch == ' ' && settings.Emoticons && pairAt != std::string_view::npos &&
                pairAt >= lineFrom + 1) {
-      // An emoticon is at most five characters; replace within its reach.
-      const std::size_t from = out.Size() - bufferAt > 10 ? out.Size() - 10 : bufferAt;
-      const std::string_view tail(out.Data() + from, out.Size() - from);
-      if (const int code = DetectEmoticon(tail, settings)) {
-        ReplaceEmoticonAtEnd(out, from, code, settings.IconPath);
+      // The emoticon this space ends, if any, becomes its image tag.
+      const EmoticonMatch match = EmoticonEndingAt(out.View(bufferAt));
+      if (match.code != 0) {
+        ReplaceEmoticonAtEnd(out, bufferAt, match, settings.IconPath);
         markupFound = true;
       }
     } else if (doubled && ch == '-') {

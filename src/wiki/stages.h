@@ -186,19 +186,20 @@ void AppendHtmlEscaped(HtmlWriter& out, std::string_view text);
 
 // ***  Emoticons  ***
 
-// The code (1 to 30) of the first emoticon row whose detection text the text
-// holds; 0 for none or when emoticons are off.
-int DetectEmoticon(std::string_view text, const PageSettings& settings);
-// The text with the replacement texts of row code replaced by its image tag.
-std::string ReplaceEmoticon(std::string_view text, int code, const PageSettings& settings);
-// The image tag of row code (1 to 30), with the icon path in front of its
-// file.
-std::string EmoticonTag(int code, std::string_view iconPath);
-// ReplaceEmoticon in place, with the row's image tag given.
-void ReplaceEmoticonInPlace(std::string& text, int code, std::string_view tag);
-// The same for what out holds from `from` on: the row's texts replaced by
-// its image tag (with the icon path in front of its file) there.
-void ReplaceEmoticonAtEnd(HtmlWriter& out, std::size_t from, int code, std::string_view iconPath);
+// An emoticon's detection text ending a text: its row (1 to 30, 0 for none)
+// and its length. Every detection text begins and ends with a space, and the
+// scanner asks at each space that may end one, so what it gathered since its
+// last flush holds no other (each would have been replaced at its own end).
+// Letters match in either case, as the replacement texts of each row cover.
+struct EmoticonMatch {
+  int code = 0;
+  std::size_t length = 0;
+};
+EmoticonMatch EmoticonEndingAt(std::string_view text);
+// Replaces the emoticon that what out holds from `from` on ends with (match)
+// by its image tag, the icon path before its file.
+void ReplaceEmoticonAtEnd(HtmlWriter& out, std::size_t from, EmoticonMatch match,
+                          std::string_view iconPath);
 
 }  // namespace pellora::wiki
 
