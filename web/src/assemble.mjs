@@ -1,0 +1,30 @@
+// Makes dist/pellora.mjs: emscripten's MODULARIZE loader inside a function
+// that gives it what Node's ES modules lack (__dirname), the .wasm as
+// base64 (so no request for it is made and nothing but the module itself
+// has to be allowed by a page's content security policy), then the module
+// text of web/src/module.mjs.
+//
+//   node web/src/assemble.mjs LOADER.js MODULE.wasm OUT.mjs
+import { readFileSync, writeFileSync } from 'node:fs';
+
+const [loaderPath, wasmPath, outPath] = process.argv.slice(2);
+const loader = readFileSync(loaderPath, 'utf8');
+const wasm = readFileSync(wasmPath);
+const api = readFileSync(new URL('./module.mjs', import.meta.url), 'utf8');
+
+const text = `// Pellora ${process.env.PELLORA_VERSION ?? ''}: wiki markup to HTML, AES-128 text encryption and
+// session identifiers, compiled to WebAssembly. Built by web/build.sh.
+//
+//   import createPellora from 'pellora';
+//   const p = await createPellora();
+//   p.convert('**bold**', { emoticons: true });
+
+const WASM_BASE64 = '${wasm.toString('base64')}';
+
+const createPelloraWasm = ((__dirname) => {
+${loader}
+return createPelloraWasm;
+})('');
+
+${api}`;
+writeFileSync(outPath, text);
