@@ -21,7 +21,7 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 
 build() {  # build DIR MAXIMUM_MEMORY OUTPUT
   emcmake cmake -S web -B "$1" -DCMAKE_BUILD_TYPE=Release "${generator[@]}" \
-    -DPELLORA_WEB_MAXIMUM_MEMORY="$2" -Wno-dev >/dev/null
+    -DPELLORA_WEB_MAXIMUM_MEMORY="$2" -Wno-dev > /dev/null 2> >(grep -v "^configure:" >&2)
   cmake --build "$1" -j "$(build_jobs)" --target pellora_web
   mkdir -p "$(dirname "$3")"
   PELLORA_VERSION=$(node -p "require('./web/package.json').version") \

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The WebAssembly module: built with Debian's emscripten (web/build.sh),
+# compared byte for byte with the native library by the node tests, packed
+# and installed as an npm package in a fresh folder, and the live editor
+# checked in headless Chromium. Then the speed and size figures, printed and
+# not judged (a CI machine is small and shared).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source .ci/lib/tools.sh
+ensure_commands cmake:cmake node:nodejs npm:npm emcc:emscripten chromium:chromium
+
+bash web/build.sh --test
+cmake -S web/native -B build-web/native -DCMAKE_BUILD_TYPE=Release -Wno-dev >/dev/null
+cmake --build build-web/native -j "$(build_jobs)" --target web_native pellora
+node --test web/test/*.test.mjs
+bash web/test/package.sh
+if [ -f web/editor/check_editor.py ]; then
+  /usr/bin/python3 web/editor/check_editor.py --out build-web/editor
+fi
+node web/bench/speed.mjs build-web/native/web_native --size 16 --runs 5

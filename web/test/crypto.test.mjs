@@ -1,0 +1,92 @@
+// encryptText, decryptText and the session identifiers against the native
+// exports, and their failures.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { loadModule, native, random, windows1252Text } from './helpers.mjs';
+
+const p = await loadModule();
+const r = random();
+const bytes = (n, low = 1) => Uint8Array.from({ length: n }, () => low + r.below(256 - low));
+
+test('encryptText and decryptText give what AESEncrypt and AESDecrypt give', () => {
+  const cases = Array.from({ length: 300 }, () => [bytes(r.below(70)), bytes(r.below(24))]);
+  cases.push(['secret', 'key'], ['Caf\u00e9 \u20ac', ''], [new Uint8Array([65, 0, 66]), 'k']);
+  const encrypted = native(cases.map(([text, key]) => ['E', text, key]));
+  const hexes = [];
+  cases.forEach(([text, key], i) => {
+    const asText = r.chance(0.5) && text instanceof Uint8Array ? windows1252Text(text) : text;
+    if (encrypted[i].code !== 0) {
+      assert.throws(() => p.encryptText(asText, key), (e) => e.code === encrypted[i].code);
+      return;
+    }
+    const hex = p.encryptText(asText, key);
+    assert.equal(hex, Buffer.from(encrypted[i].output).toString('latin1'));
+    hexes.push([hex, key]);
+  });
+  // Decryption of those, of altered ones and of texts that are no ciphertext.
+  const digits = '0123456789abcdefABCDEF';
+  for (let i = 0; i < 200; ++i) {
+    const length = r.below(80);
+    let hex = Array.from({ length }, () => r.pick(digits)).join('');
+    if (r.chance(0.2)) hex = hex.slice(0, r.below(length + 1)) + r.pick('xg \u00e9') + hex.slice(r.below(length + 1));
+    hexes.push([hex, bytes(r.below(20))]);
+  }
+  hexes.push(['', 'k'], ['123456', 'k'], ['1234567', 'k'], ['12345678', 'k']);
+  const decrypted = native(hexes.map(([hex, key]) => ['D', hex, key]));
+  hexes.forEach(([hex, key], i) => {
+    if (decrypted[i].code !== 0) {
+      assert.throws(() => p.decryptText(hex, key), (e) => e.code === decrypted[i].code && e.message.includes(`result ${e.code}`), hex);
+    } else {
+      assert.deepEqual(p.decryptText(hex, key), decrypted[i].output, hex);
+    }
+  });
+  assert.ok(decrypted.some((d) => d.code === 8) && decrypted.some((d) => d.code === 1) && decrypted.some((d) => d.code === 7));
+});
+
+test('a round trip gives the text back, up to its first zero', () => {
+  const key = bytes(16);
+  for (const text of ['a', 'x'.repeat(16), 'y'.repeat(17), '\u00ff\u20ac\u0081']) {
+    assert.equal(windows1252Text(p.decryptText(p.encryptText(text, key), key)), text);
+  }
+  assert.equal(p.encryptText('ab\u0000cd', 'k'), p.encryptText('ab', 'k'));
+});
+
+test('crypt failures say which', () => {
+  assert.throws(() => p.encryptText('', 'k'), { code: 7, message: /empty/ });
+  assert.throws(() => p.decryptText('0400000zz', 'k'), { code: 8, message: /hexadecimal/ });
+  assert.throws(() => p.decryptText('04000000', 'k'), { code: 1 });
+  assert.throws(() => p.encryptText('\u2713', 'k'), RangeError);
+  assert.throws(() => p.encryptText(5, 'k'), TypeError);
+});
+
+test('session identifiers are those of EncryptSessionId and DecryptSessionId', () => {
+  const servers = ['localhost', 'wikihost', 'Caf\u00e9.example', '', 'x'.repeat(80)];
+  const numbers = () => r.pick([0, -1, 1, 2147483647, -2147483648, r.below(1 << 30), -r.below(1 << 30)]);
+  const cases = Array.from({ length: 200 }, () => [r.pick(servers), numbers(), numbers()]);
+  const encrypted = native(cases.map(([server, first, second]) => ['S', server, first, second]));
+  const ids = [];
+  cases.forEach(([server, first, second], i) => {
+    assert.equal(encrypted[i].code, 0);
+    const id = p.encryptSessionId(first, second, server);
+    assert.equal(id, Buffer.from(encrypted[i].output).toString('latin1'));
+    ids.push([r.chance(0.3) ? r.pick(servers) : server, r.chance(0.2) ? id.slice(0, r.below(id.length)) : id]);
+  });
+  ids.push(['wikihost', ''], ['wikihost', 'not hex'], ['wikihost', p.encryptText('no question mark', 'wikihost')],
+    ['wikihost', p.encryptText('12?', 'wikihost')]);
+  const decrypted = native(ids.map(([server, id]) => ['T', server, id]));
+  ids.forEach(([server, id], i) => {
+    const { code, first, second } = decrypted[i];
+    if (code === 0) {
+      assert.deepEqual(p.decryptSessionId(id, server), { first, second });
+    } else {
+      assert.throws(() => p.decryptSessionId(id, server), (e) => e.code === code && e.first === first && e.second === second);
+    }
+  });
+  assert.ok(decrypted.some((d) => d.code === 0) && decrypted.some((d) => d.code === 1));
+  assert.deepEqual(p.decryptSessionId(p.encryptSessionId(42, 7)), { first: 42, second: 7 });
+  assert.throws(() => p.encryptSessionId(1.5, 2), RangeError);
+  assert.throws(() => p.encryptSessionId(2 ** 31, 2), RangeError);
+  assert.throws(() => p.encryptSessionId(1, 2, 'x'.repeat(81)), RangeError);
+  assert.throws(() => p.decryptSessionId('0'.repeat(121)), RangeError);
+});
