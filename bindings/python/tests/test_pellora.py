@@ -1,0 +1,219 @@
+"""Tests of the pellora package: installed, against the library it ships, or
+from the source folder (PYTHONPATH) against the one PELLORA_LIBRARY names."""
+
+import ctypes
+import os
+import random
+import threading
+import unittest
+from concurrent.futures import ThreadPoolExecutor
+
+import pellora
+
+SMILE = b'<img src="i/emoticon-smile.gif" width="14" height="12" alt=":-)">'
+
+
+class BindingTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.lib = pellora.Library()
+
+    def setUp(self):
+        self.lib.install_configuration(pellora.make_config())
+
+    def test_records_have_the_c_layout(self):
+        self.assertEqual(ctypes.sizeof(pellora.WikiConfig), 644)
+        self.assertEqual(pellora.WikiConfig.Emoticons.offset, 643)
+        self.assertEqual(pellora.WikiConfig.WikiName.offset, 560)
+        self.assertEqual(pellora.SessionIdRecord.CipherText.offset, 8)
+
+    def test_convert_under_the_library_s_configuration(self):
+        self.assertEqual(self.lib.convert(b"**a** :)"), b"<b>a</b> :)<br>\r\n")
+        self.lib.install_configuration(
+            pellora.make_config(server_name="wikihost", icon_path="i/", emoticons=True,
+                                attachment_icons=pellora.ICONS_BEFORE))
+        self.assertEqual(self.lib.convert("a :) b"), b"a" + SMILE + b"b<br>\r\n")
+        self.assertEqual(
+            self.lib.convert("[/x.pdf y]"),
+            b'<a href="HTTP://wikihost/x.pdf"><img src="i/pdf.gif" width="14" height="12" alt="">'
+            b' y</a><br>\r\n')
+        self.assertEqual(self.lib.convert("[http://a x]", underline_links=True), b"<u>x</u><br>\r\n")
+        self.assertIn(b'<td Class="grid">a</td>', self.lib.convert("||a||", cell_class="grid"))
+        self.assertEqual(self.lib.convert(b""),
+                         b"<br>Pellora Format Parsing Error, no content passed.<br>")
+        # The page ends at its first zero byte; Windows-1252 text as bytes.
+        self.assertEqual(self.lib.convert(b"a\0b"), b"a<br>\r\n")
+        self.assertEqual(self.lib.convert("caf\u00e9"), b"caf\xe9<br>\r\n")
+        with self.assertRaises(UnicodeEncodeError):
+            self.lib.convert("\u4e2d")
+
+    def test_convert_a_page_longer_than_the_first_buffer(self):
+        page = " :-) x" * 5000  # each code becomes a long image tag
+        self.lib.install_configuration(pellora.make_config(icon_path="i/", emoticons=True))
+        html = self.lib.convert(page)
+        self.assertGreater(len(html), len(page) * 2 + 256)
+        self.assertEqual(html.count(SMILE), 5000)
+        self.assertTrue(html.endswith(b"<br>\r\n"))
+
+    def test_configuration_fields(self):
+        config = pellora.make_config(server_name="s" * 80, wiki_name="w")
+        self.assertEqual(bytes(config)[:80], b"s" * 80)  # full field, no terminator
+        self.assertEqual(bytes(config)[80:88], b"images/\0")
+        self.assertEqual(bytes(config)[560:562], b"w\0")
+        with self.assertRaises(ValueError):
+            pellora.make_config(server_name="s" * 81)
+        with self.assertRaises(ValueError):
+            pellora.make_config(attachment_icons=256)
+        self.assertEqual(bytes(pellora.make_config(attachment_icons=7, reserved_flag=255))[640:644],
+                         b"\xff\x00\x07\x00")
+        self.lib.install_configuration(config)
+        self.assertEqual(self.lib.convert("[/x]"),
+                         b'<a href="HTTP://' + b"s" * 80 + b'/x">/x</a><br>\r\n')
+
+    def test_text_encryption(self):
+        hex_text = self.lib.encrypt_text(b"Two One Nine Two", b"Thats my Kung Fu")
+        self.assertEqual(hex_text, "1000000029C3505F571420F6402299B31A02D73A")
+        self.assertEqual(self.lib.decrypt_text(hex_text.lower(), "Thats my Kung Fu"),
+                         b"Two One Nine Two")
+        for n in (1, 15, 16, 17, 100):
+            plain = bytes(range(1, n + 1))
+            sealed = self.lib.encrypt_text(plain, b"k")
+            self.assertEqual(len(sealed), 8 + 32 * ((n + 15) // 16))
+            self.assertEqual(self.lib.decrypt_text(sealed, b"k"), plain)
+        for bad, code in (("", 7), ("xyz", 8), ("123", 1), ("10000000", 1), ("100000001", 1)):
+            with self.subTest(bad=bad):
+                with self.assertRaises(pellora.PelloraError) as caught:
+                    self.lib.decrypt_text(bad, "k")
+                self.assertEqual(caught.exception.code, code)
+        with self.assertRaises(pellora.PelloraError) as caught:
+            self.lib.encrypt_text(b"", b"k")
+        self.assertEqual(caught.exception.code, 7)
+
+    def test_session_identifiers(self):
+        self.lib.install_configuration(pellora.make_config(server_name="wikihost"))
+        session_id = self.lib.encrypt_session_id(12, 345)
+        self.assertEqual(session_id, self.lib.encrypt_text("12?345", "wikihost"))
+        self.assertEqual(self.lib.decrypt_session_id(session_id), (12, 345))
+        self.assertEqual(self.lib.decrypt_session_id(self.lib.encrypt_session_id(-2**31, 2**31 - 1)),
+                         (-2**31, 2**31 - 1))
+        # The stored identifier reaches links to the own server.
+        self.lib.encrypt_session_id(1, 2)
+        self.assertIn(b"&SessionID=" + self.lib.encrypt_session_id(1, 2).encode(),
+                      self.lib.convert("http://wikihost/p"))
+        # Another server name is another key.
+        self.lib.install_configuration(pellora.make_config(server_name="otherhost"))
+        self.assertEqual(self.lib.decrypt_session_id(session_id), (-1, -1))
+        with self.assertRaises(ValueError):
+            self.lib.decrypt_session_id("0" * 121)
+        # What a failed decryption leaves becomes the identifier in links, and
+        # a plaintext without "?" replaces it, as the C exports store them.
+        self.lib.decrypt_session_id("XYZ")
+        self.assertIn(b"&SessionID=XYZ\"", self.lib.convert("http://otherhost/p"))
+        self.lib.decrypt_session_id(self.lib.encrypt_text("no mark", "otherhost"))
+        self.assertIn(b"&SessionID=no mark\"", self.lib.convert("http://otherhost/p"))
+
+    def test_each_library_has_its_own_configuration(self):
+        first = pellora.Library(config=pellora.make_config(server_name="wikihost"))
+        second = pellora.Library(config=pellora.make_config(server_name="wikihost",
+                                                            session_id="KEEP"))
+        session_id = first.encrypt_session_id(5, 6)
+        self.assertEqual(first.configuration.SessionId, session_id.encode())
+        self.assertIn(b"&SessionID=KEEP\"", second.convert("http://wikihost/p"))
+        self.assertEqual(second.decrypt_session_id(session_id), (5, 6))
+        # A copy goes in and comes out: changing either changes nothing.
+        config = pellora.make_config(emoticons=True, icon_path="i/")
+        third = pellora.Library(config=config)
+        config.Emoticons = 0
+        third.configuration.Emoticons = 0
+        self.assertEqual(third.convert("a :) b"), b"a" + SMILE + b"b<br>\r\n")
+
+    def test_the_package_s_own_library(self):
+        bundled = pellora.bundled_library()
+        if bundled is None or os.environ.get("PELLORA_LIBRARY"):
+            self.skipTest("not an installed package, or PELLORA_LIBRARY names another library")
+        self.assertEqual(pellora.Library().path, bundled)
+
+
+def _pages(count, size, seed):
+    pieces = ["**b** ", "//i// ", "http://wikihost/a ", "[http://wikihost/b text] ",
+              "[/c.pdf] ", " :-) ", " (Y) ", "\n  * item", "\n    1.#4 n", "\n|| a || b ||",
+              "\n{{{\nx < y\n}}}\n", "\n== h ==\n", "\n----\n", "<code>c</code> ",
+              "\"q\" ", "caf\u00e9 ", "plain words in a line of text "]
+    rng = random.Random(seed)
+    pages = []
+    for _ in range(count):
+        parts, length = [], 0
+        while length < size:
+            piece = rng.choice(pieces)
+            parts.append(piece)
+            length += len(piece)
+        pages.append("".join(parts).encode("cp1252"))
+    return pages
+
+
+class ThreadTest(unittest.TestCase):
+    def test_threads_give_the_serial_results(self):
+        """Many threads share Libraries while one of them changes its
+        SessionId: every conversion gives what it gives on one thread under
+        the configuration before or after a change, never a mixture."""
+        pages = _pages(64, 4000, 1)
+        configs = [pellora.make_config(server_name="wikihost", emoticons=True,
+                                       session_id_in_links=True,
+                                       attachment_icons=pellora.ICONS_AFTER),
+                   pellora.make_config(server_name="otherhost", icon_path="o/")]
+        libs = [pellora.Library(config=c) for c in configs]
+        jobs = [(i % 2, page, i % 3 == 0) for i, page in enumerate(pages)]
+        expected = [libs[k].convert(page, "c", underline_links=u) for k, page, u in jobs]
+
+        changing = pellora.Library(config=configs[0])
+        ids = [changing.encrypt_session_id(n, n) for n in range(2)]
+        allowed = {}
+        for n, session_id in enumerate(ids):
+            changing.decrypt_session_id(session_id)
+            for i, page in enumerate(pages[:8]):
+                allowed.setdefault(i, set()).add(changing.convert(page))
+        stop = threading.Event()
+
+        def keep_changing():
+            n = 0
+            while not stop.is_set():
+                changing.decrypt_session_id(ids[n % 2])
+                n += 1
+
+        def work(offset):
+            got = []
+            for j in range(len(jobs)):
+                i = (j + offset) % len(jobs)
+                k, page, u = jobs[i]
+                got.append((i, libs[k].convert(page, "c", underline_links=u)))
+                if i < 8:
+                    got.append((-1 - i, changing.convert(page)))
+            return got
+
+        changer = threading.Thread(target=keep_changing)
+        changer.start()
+        try:
+            with ThreadPoolExecutor(max_workers=8) as pool:
+                results = list(pool.map(work, range(0, 64, 8)))
+        finally:
+            stop.set()
+            changer.join()
+        for got in results:
+            for i, html in got:
+                if i >= 0:
+                    self.assertEqual(html, expected[i])
+                else:
+                    self.assertIn(html, allowed[-1 - i])
+        self.assertEqual(len(allowed[0]), 2)  # the two identifiers differ in the HTML
+
+    def test_pages_larger_than_a_thread_s_buffer(self):
+        lib = pellora.Library(config=pellora.make_config(emoticons=True, icon_path="i/"))
+        page = " :-) x" * 40000
+        with ThreadPoolExecutor(max_workers=4) as pool:
+            sizes = set(pool.map(lambda _: len(lib.convert(page)), range(8)))
+        self.assertEqual(sizes, {len(lib.convert(page))})
+        self.assertEqual(lib.convert(page).count(SMILE), 40000)
+
+
+if __name__ == "__main__":
+    unittest.main()
