@@ -1,9 +1,8 @@
 # Cross build for 32-bit Windows with Debian's MinGW-w64 (packages
 # g++-mingw-w64-i686 and binutils-mingw-w64-i686):
 #
-#   cmake -S . -B build-win32 \
-#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake \
-#     -DPELLORA_BUILD_TESTS=OFF -DPELLORA_BUILD_TOOLS=OFF
+#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake
+#   cmake --build build-win
 #
 # The compilers of the win32 thread model, with the C++ runtime and libgcc
 # linked in statically, give binaries that import only KERNEL32.dll and
