@@ -86,4 +86,36 @@ TEST(HtmlWriter, WritesOverReusedMemory) {
   }
 }
 
+// Pieces longer than the growth step: a capacity that holds them is kept,
+// and one that does not grows geometrically, to at most twice what is
+// written.
+TEST(HtmlWriter, LongPiecesGrowGeometricallyAndKeepASufficientCapacity) {
+  for (const std::size_t length : {std::size_t{65 * 1024}, std::size_t{100000}, std::size_t{1} << 20}) {
+    SCOPED_TRACE("pieces of " + std::to_string(length));
+    const std::string piece(length, 'q');
+    std::string reserved;
+    reserved.reserve(24 * length);
+    const std::size_t capacity = reserved.capacity();
+    std::string grown;
+    std::size_t moves = 0;
+    {
+      HtmlWriter kept(reserved);
+      HtmlWriter out(grown);
+      for (int k = 0; k < 20; ++k) {
+        kept += piece;
+        kept += '.';
+        EXPECT_EQ(reserved.capacity(), capacity);
+        const char* before = grown.data();
+        out += piece;
+        out += '.';
+        if (grown.data() != before) ++moves;
+        EXPECT_LE(grown.capacity(), 2 * out.Size() + 2 * length);
+      }
+    }
+    EXPECT_EQ(reserved, grown);
+    EXPECT_EQ(grown.size(), 20 * (length + 1));
+    EXPECT_LE(moves, 6u);
+  }
+}
+
 }  // namespace

@@ -14,7 +14,9 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
 {
-  find "$build/tests" -maxdepth 1 -type f -executable -name '*_test' | sort
+  # allocation_test counts through its own operator new, which memcheck
+  # replaces with its own.
+  find "$build/tests" -maxdepth 1 -type f -executable -name '*_test' ! -name allocation_test | sort
   for t in convert aes_decrypt aes_round_trip session; do
     echo "$build/fuzz/fuzz_replay_$t $here/fuzz/corpus/$t"
   done

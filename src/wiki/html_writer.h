@@ -101,8 +101,11 @@ class HtmlWriter {
     end_ = begin_ + storage_.size();
   }
 
-  // Sizes the string a step further, within the memory it has while that
-  // holds what is needed.
+  // Sizes the string a step further, or to what is needed when that is
+  // more, within the memory it has while that holds what is needed. Only
+  // when it does not is memory reserved: twice the memory there was, or what
+  // is needed when that is more, so that appends of any size cost amortised
+  // constant time and a capacity that suffices is never grown.
   void Grow(std::size_t n) {
     const std::size_t length = Size();
     const std::size_t needed = length + n;
@@ -111,14 +114,12 @@ class HtmlWriter {
                              : storage_.size() > kStep    ? kStep
                                                           : storage_.size();
     std::size_t size = storage_.size() + step;
-    if (size > storage_.capacity()) size = storage_.capacity();
-    if (size < needed) {
+    if (size < needed) size = needed;
+    if (needed > storage_.capacity()) {
       const std::size_t doubled = 2 * storage_.capacity();
       storage_.reserve(needed > doubled ? needed : doubled);
-      size = storage_.size() + step;
-      if (size < needed) size = needed;
-      if (size > storage_.capacity()) size = storage_.capacity();
     }
+    if (size > storage_.capacity()) size = storage_.capacity();
     storage_.resize(size);
     Reset(length);
   }
