@@ -255,6 +255,51 @@ void Constructs(std::initializer_list<std::size_t> sizes, std::size_t items, std
   }
 }
 
+// ---- Pages of many long lines ---------------------------------------------
+
+// `lines` lines, each `unit` repeated to at least `length` bytes.
+std::string LongLines(std::string_view unit, std::size_t length, std::size_t lines) {
+  std::string line;
+  while (line.size() < length) line += unit;
+  line += "\r\n";
+  std::string page;
+  page.reserve(line.size() * lines);
+  for (std::size_t i = 0; i < lines; ++i) page += line;
+  return page;
+}
+
+struct LongLineForm {
+  const char* unit;
+  std::size_t length;
+  std::size_t lines;
+};
+
+// Each form under the benchmark record with emoticons, and under the
+// default record with underlined links and a cell class.
+void LongLineForms(std::initializer_list<LongLineForm> forms, const Emit& emit) {
+  WikiConfig plain = pellora::DefaultWikiConfig();
+  for (const LongLineForm& f : forms) {
+    const std::string page = LongLines(f.unit, f.length, f.lines);
+    emit(Page{page, pellora::bench::BenchConfig(true), "", false});
+    emit(Page{page, plain, "grid", true});
+  }
+}
+
+// Seeded random lines repeated: each page one random line (tokens, as
+// above) made 64 KiB to 1 MiB long and repeated up to `maxBytes`.
+void RandomLongLines(std::uint64_t seed, std::size_t count, std::size_t maxBytes, const Emit& emit) {
+  Random random(seed);
+  for (std::size_t i = 0; i < count; ++i) {
+    Page p = random.Make(1, 14);
+    std::string unit = random.Line(14);
+    if (unit.empty()) unit = "x";
+    const std::size_t length = (64 << 10) + random.Below((1 << 20) - (64 << 10));
+    const std::size_t lines = 2 + random.Below(maxBytes / length - 1);
+    p.text = LongLines(unit, length, lines);
+    emit(p);
+  }
+}
+
 // ---- The sets --------------------------------------------------------------
 
 struct GoldenSet {
@@ -271,6 +316,13 @@ const std::vector<GoldenSet>& Sets() {
       {"fuzz-corpus", true, [](const Options& o, const Emit& emit) { FuzzCorpus(o.source, emit); }},
       {"constructs-small", true,
        [](const Options&, const Emit& emit) { Constructs({4096, 16 * 1024 + 7}, 300, 48 * 1024, emit); }},
+      {"long-lines-small", true,
+       [](const Options&, const Emit& emit) {
+         LongLineForms({{"a", 70000, 12}, {"|", 66000, 4}, {"*", 65600, 12}, {"**b** ", 70000, 6},
+                        {"http://example.org/x ", 70000, 6}, {"[/a.pdf x] ", 70000, 4}, {" :-)", 66000, 4},
+                        {"<&>\"", 66000, 4}, {"|| a || b ", 70000, 4}, {"  * ", 70000, 4}},
+                       emit);
+       }},
       {"random-pages-many", false,
        [](const Options&, const Emit& emit) { RandomPages(2, 300000, 12, 14, emit); }},
       {"random-pages-long", false,
@@ -279,6 +331,15 @@ const std::vector<GoldenSet>& Sets() {
        [](const Options&, const Emit& emit) {
          Constructs({pellora::bench::kMiB, 3 * pellora::bench::kMiB + 5}, 100000, 4 * pellora::bench::kMiB, emit);
        }},
+      {"long-lines-large", false,
+       [](const Options&, const Emit& emit) {
+         LongLineForms({{"a", 100000, 14}, {"x", 65600, 40}, {"|", 1 << 20, 15}, {"x", 200000, 64},
+                        {"*", 1 << 20, 8}, {"http://example.org/x ", 1 << 20, 8}, {" :-)", 1 << 20, 8},
+                        {"[http://wikihost/a b] ", 1 << 20, 4}, {"<", 1 << 20, 4}},
+                       emit);
+       }},
+      {"random-long-lines", false,
+       [](const Options&, const Emit& emit) { RandomLongLines(4, 40, 4 << 20, emit); }},
   };
   return sets;
 }
