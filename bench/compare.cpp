@@ -254,6 +254,19 @@ void PrintConversionPeak() {
 
 // ---------------------------------------------------------------------------
 
+// Lines of unit repeated to lineLength bytes, each ended by CR LF, until the
+// page holds at least size bytes.
+std::string ManyLongLines(std::string_view unit, std::size_t lineLength, std::size_t size) {
+  std::string line;
+  while (line.size() < lineLength) line += unit;
+  line.resize(lineLength);
+  line += "\r\n";
+  std::string page;
+  page.reserve(size + line.size());
+  while (page.size() < size) page += line;
+  return page;
+}
+
 std::function<void()> Convert(const std::string& page, bool emoticons) {
   const WikiConfig config = pellora::bench::BenchConfig(emoticons);
   return [&page, config] {
@@ -392,6 +405,26 @@ int main(int argc, char** argv) {
     const std::vector<double> t = Medians({Convert(p1, true), Convert(p4, true), Convert(p16, true)});
     const std::string name = std::string(pellora::bench::ConstructName(c)) + " (" +
                              std::to_string(static_cast<int>(MBps(big, t[2]))) + " MB/s at the largest)";
+    Target((name + ", 16/4").c_str(), t[2] / t[1], 5, true);
+    Info((name + ", 16/1").c_str(), t[2] / t[0]);
+  }
+  // Pages of many lines, each longer than the output's 64 KiB growth step:
+  // every line an append of its own that the output must grow for.
+  std::printf("\nGrowth, many long lines (200,000 bytes each): time(16 MiB) / time(4 MiB), and time(16) / time(1)\n");
+  struct LongLineForm {
+    const char* name;
+    std::string_view unit;
+  };
+  for (const LongLineForm& f : {LongLineForm{"plain text", "a"}, LongLineForm{"| (table cells)", "|"},
+                                LongLineForm{"* (bold markers)", "*"},
+                                LongLineForm{"links", "http://example.org/x "},
+                                LongLineForm{"emoticons", " :-)"}}) {
+    const std::string p1 = ManyLongLines(f.unit, 200000, kMiB);
+    const std::string p4 = ManyLongLines(f.unit, 200000, 4 * kMiB);
+    const std::string p16 = ManyLongLines(f.unit, 200000, big);
+    const std::vector<double> t = Medians({Convert(p1, true), Convert(p4, true), Convert(p16, true)});
+    const std::string name = std::string(f.name) + " (" + std::to_string(static_cast<int>(MBps(big, t[2]))) +
+                             " MB/s at the largest)";
     Target((name + ", 16/4").c_str(), t[2] / t[1], 5, true);
     Info((name + ", 16/1").c_str(), t[2] / t[0]);
   }
