@@ -90,7 +90,9 @@ PELLORA_STATIC_ASSERT(offsetof(SessionIdRecord, CipherText) == 8, "CipherText at
  * CellClass reads as the empty text; it is written unescaped into the class
  * attribute of every table cell. Only whether UnderlineLinks is null matters:
  * non-null renders links as underlined text without anchors. An empty page
- * gives a fixed error text. Always returns 1. */
+ * gives a fixed error text. If memory runs out, PageBuffer is left holding
+ * the empty text (a zero byte first), never the unconverted page. Always
+ * returns 1. */
 PELLORA_API int32_t PELLORA_CALL WikiToHtml(char* PageBuffer, const char* CellClass,
                                             const void* UnderlineLinks);
 

@@ -57,7 +57,9 @@ PELLORA_API int32_t PELLORA_CALL WikiToHtml(char* PageBuffer, const char* CellCl
         ConvertCallerPage(PageBuffer, pellora::ProcessConfig(), CellClass, UnderlineLinks);
     std::memcpy(PageBuffer, html.c_str(), html.size() + 1);
   } catch (...) {
-    // Out of memory is the only possible failure; the page is left as it was.
+    // Out of memory is the only possible failure. The empty text, never the
+    // page: a host serves the buffer as HTML, and the page is not.
+    PageBuffer[0] = '\0';
   }
   return 1;
 }
