@@ -23,7 +23,7 @@
 #include "batch_paths.h"
 #include "commands.h"
 #include "progress.h"
-#include "workers.h"
+#include "platform.h"
 
 namespace pellora::tool {
 
@@ -41,10 +41,10 @@ std::string MakeDirectory(const fs::path& dir) {
   std::error_code error;
   const fs::file_status status = fs::symlink_status(dir, error);
   if (fs::is_directory(status)) return std::string();
-  if (fs::is_symlink(status)) return dir.string() + ": a symbolic link; not written through";
-  if (fs::exists(status)) return dir.string() + ": not a directory";
+  if (fs::is_symlink(status)) return dir.u8string() + ": a symbolic link; not written through";
+  if (fs::exists(status)) return dir.u8string() + ": not a directory";
   if (fs::create_directory(dir, error) || !error) return std::string();
-  return dir.string() + ": " + error.message();
+  return dir.u8string() + ": " + error.message();
 }
 
 // Makes the output directory (its path followed as given) and every
@@ -61,7 +61,7 @@ DirectoryProblems MakeOutputDirectories(const fs::path& outDir,
   std::error_code error;
   fs::create_directories(outDir, error);
   if (!fs::is_directory(outDir, error)) {
-    problems[fs::path()] = outDir.string() + ": cannot make the directory";
+    problems[fs::path()] = outDir.u8string() + ": cannot make the directory";
   }
   for (const fs::path& dir : needed) {
     const auto parent = problems.find(dir.parent_path());
@@ -114,13 +114,13 @@ class OutputFile {
   bool Open() {
     std::error_code error;
     if (fs::is_symlink(fs::symlink_status(path_, error))) fs::remove(path_, error);
-    file_ = std::fopen(path_.string().c_str(), "wb");
+    file_ = OpenFile(path_, "wb");
     if (!file_) problem_ = std::strerror(errno);
     return file_ != nullptr;
   }
 
   std::string Problem() const {
-    return path_.string() + ": " + (problem_.empty() ? "cannot write" : problem_);
+    return path_.u8string() + ": " + (problem_.empty() ? "cannot write" : problem_);
   }
 
   fs::path path_;
@@ -130,15 +130,15 @@ class OutputFile {
 
 // Reads a whole page; false, with the line that says why, when it cannot.
 bool ReadPage(const fs::path& path, std::string& content, std::vector<std::string>& lines) {
-  std::FILE* in = std::fopen(path.string().c_str(), "rb");
+  std::FILE* in = OpenFile(path, "rb");
   if (!in) {
-    lines.push_back("pellora: " + path.string() + ": " + std::strerror(errno));
+    lines.push_back("pellora: " + path.u8string() + ": " + std::strerror(errno));
     return false;
   }
   const bool read = ReadAll(in, content);
   const int error = errno;
   std::fclose(in);
-  if (!read) lines.push_back("pellora: " + path.string() + ": " + std::strerror(error));
+  if (!read) lines.push_back("pellora: " + path.u8string() + ": " + std::strerror(error));
   return read;
 }
 
@@ -161,11 +161,11 @@ int WritePage(const BatchRun& run, const BatchPage& page, std::string text,
   PageOutcome outcome;
   try {
     outcome = ConvertPageTo(
-        std::move(text), page.input.string(), page.title, run.settings,
+        std::move(text), page.input.u8string(), page.title, run.settings,
         [&out](std::string_view piece) { return out.Write(piece); }, notes);
   } catch (const std::bad_alloc&) {
     out.Discard();
-    lines.push_back("pellora: " + page.input.string() + ": out of memory");
+    lines.push_back("pellora: " + page.input.u8string() + ": out of memory");
     return kExitFailed;
   }
   for (const std::string& note : notes) lines.push_back("pellora: " + note);
@@ -199,10 +199,10 @@ void ConvertPages(BatchRun& run) {
     try {
       run.status[i] = ConvertOne(run, run.pages[i], bytes, lines);
     } catch (const std::bad_alloc&) {
-      lines.push_back("pellora: " + run.pages[i].input.string() + ": out of memory");
+      lines.push_back("pellora: " + run.pages[i].input.u8string() + ": out of memory");
       run.status[i] = kExitFailed;
     } catch (const std::exception& error) {
-      lines.push_back("pellora: " + run.pages[i].input.string() + ": " + error.what());
+      lines.push_back("pellora: " + run.pages[i].input.u8string() + ": " + error.what());
       run.status[i] = kExitFailed;
     }
     run.progress.PageDone(bytes, run.status[i] != kExitOk, lines);

@@ -24,9 +24,9 @@ bool IsWikiName(const std::string& name) {
 // The path with the .wiki ending of its file name replaced by .html, or
 // .html added.
 fs::path HtmlName(fs::path path) {
-  std::string name = path.filename().string();
+  std::string name = path.filename().u8string();
   if (IsWikiName(name)) name.resize(name.size() - kWikiEnding.size());
-  path.replace_filename(name + ".html");
+  path.replace_filename(fs::u8path(name + ".html"));
   return path;
 }
 
@@ -38,7 +38,7 @@ fs::path Normal(const fs::path& path) {
 }
 
 void AddProblem(BatchPages& found, const fs::path& path, const std::error_code& error) {
-  found.problems.push_back(path.string() + ": " + error.message());
+  found.problems.push_back(path.u8string() + ": " + error.message());
 }
 
 // The entries of one directory, sorted by name; false when it cannot be read.
@@ -75,8 +75,8 @@ void WalkDirectory(const fs::path& root, BatchPages& found) {
         AddProblem(found, entry->path(), error);
       } else if (fs::is_directory(status)) {
         pending.push_back(relative / name);
-      } else if (fs::is_regular_file(status) && IsWikiName(name.string())) {
-        found.pages.push_back({entry->path(), HtmlName(relative / name), name.string()});
+      } else if (fs::is_regular_file(status) && IsWikiName(name.u8string())) {
+        found.pages.push_back({entry->path(), HtmlName(relative / name), name.u8string()});
       }
     }
   }
@@ -85,7 +85,7 @@ void WalkDirectory(const fs::path& root, BatchPages& found) {
 // What two output paths are compared by: their names, on Windows without
 // regard to the case of ASCII letters, as its file systems compare them.
 std::string OutputKey(const fs::path& path) {
-  std::string key = path.generic_string();
+  std::string key = path.generic_u8string();
 #ifdef _WIN32
   for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 #endif
@@ -117,7 +117,7 @@ BatchPages CollectPages(const std::vector<std::string>& files) {
     if (fs::is_directory(path, error)) {
       WalkDirectory(path, found);
     } else {
-      found.pages.push_back({path, OutputPathFor(path), Normal(path).filename().string()});
+      found.pages.push_back({path, OutputPathFor(path), Normal(path).filename().u8string()});
     }
   }
   return found;
@@ -126,20 +126,22 @@ BatchPages CollectPages(const std::vector<std::string>& files) {
 std::string FindOutputClash(const std::vector<BatchPage>& pages, const std::string& outDir) {
   std::unordered_map<std::string, const BatchPage*> byOutput;
   for (const BatchPage& page : pages) {
-    if (page.output.empty()) return page.input.string() + ": no file name to write the page under";
+    if (page.output.empty()) {
+      return page.input.u8string() + ": no file name to write the page under";
+    }
     const auto [first, added] = byOutput.emplace(OutputKey(page.output), &page);
     if (!added) {
-      return first->second->input.string() + " and " + page.input.string() +
-             " would both be written to " + (fs::path(outDir) / page.output).string();
+      return first->second->input.u8string() + " and " + page.input.u8string() +
+             " would both be written to " + (fs::path(outDir) / page.output).u8string();
     }
   }
   for (const BatchPage& page : pages) {
     for (fs::path dir = page.output.parent_path(); !dir.empty(); dir = dir.parent_path()) {
       const auto file = byOutput.find(OutputKey(dir));
       if (file != byOutput.end()) {
-        return file->second->input.string() + " would be written to " +
-               (fs::path(outDir) / dir).string() + ", the directory of " +
-               page.input.string();
+        return file->second->input.u8string() + " would be written to " +
+               (fs::path(outDir) / dir).u8string() + ", the directory of " +
+               page.input.u8string();
       }
     }
   }

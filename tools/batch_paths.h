@@ -3,7 +3,9 @@
 //
 // Every output path is relative to the output directory and made only of
 // ordinary names (no root, no "." or ".."), so that joined to the directory
-// it stays inside it whatever the input names were.
+// it stays inside it whatever the input names were. Paths become text as
+// UTF-8 (u8string): on Windows a narrow name holds only the characters of the
+// ANSI code page, elsewhere the bytes are the name's own.
 #ifndef PELLORA_TOOLS_BATCH_PATHS_H
 #define PELLORA_TOOLS_BATCH_PATHS_H
 

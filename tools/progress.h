@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "workers.h"
+#include "platform.h"
 
 namespace pellora::tool {
 

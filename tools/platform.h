@@ -1,10 +1,13 @@
-// Pellora command-line program: threads, a lock and the terminal test, on
-// the platform's own primitives where the C++ library has none (the Windows
-// build's win32 thread model offers no std::thread or std::mutex).
-#ifndef PELLORA_TOOLS_WORKERS_H
-#define PELLORA_TOOLS_WORKERS_H
+// Pellora command-line program: threads, a lock, files opened by path and
+// the terminal test, on the platform's own primitives where the C++ library
+// has none (the Windows build's win32 thread model offers no std::thread or
+// std::mutex) or falls short (a narrow file name on Windows holds only the
+// characters of the ANSI code page).
+#ifndef PELLORA_TOOLS_PLATFORM_H
+#define PELLORA_TOOLS_PLATFORM_H
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -45,9 +48,12 @@ class LockGuard {
   Lock& lock_;
 };
 
+// std::fopen of a path, any name the file system holds included.
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+
 // True when stream is a terminal.
 bool IsTerminal(std::FILE* stream);
 
 }  // namespace pellora::tool
 
-#endif  // PELLORA_TOOLS_WORKERS_H
+#endif  // PELLORA_TOOLS_PLATFORM_H

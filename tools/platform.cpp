@@ -1,5 +1,6 @@
-// Pellora command-line program: threads, a lock and the terminal test.
-#include "workers.h"
+// Pellora command-line program: threads, a lock, files opened by path and
+// the terminal test.
+#include "platform.h"
 
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <sched.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -61,11 +63,25 @@ Lock::~Lock() { DeleteCriticalSection(&impl_->section); }
 void Lock::Acquire() { EnterCriticalSection(&impl_->section); }
 void Lock::Release() { LeaveCriticalSection(&impl_->section); }
 
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
+  std::wstring wideMode;
+  for (const char* c = mode; *c; ++c) wideMode += static_cast<wchar_t>(*c);
+  return _wfopen(path.c_str(), wideMode.c_str());
+}
+
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 #else
 
+// The processors this process may run on (a container or taskset may allow
+// fewer than the machine has).
 unsigned ProcessorCount() {
+#ifdef __linux__
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  }
+#endif
   const unsigned count = std::thread::hardware_concurrency();
   return count > 0 ? count : 1;
 }
@@ -91,6 +107,10 @@ Lock::Lock() : impl_(new Impl) {}
 Lock::~Lock() = default;
 void Lock::Acquire() { impl_->mutex.lock(); }
 void Lock::Release() { impl_->mutex.unlock(); }
+
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
+}
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
