@@ -150,23 +150,33 @@ def _find_library() -> str:
     return path or _LIBRARY_FILE
 
 
+_KEEP = 16 << 20  # bytes of output buffer a thread keeps between calls
+
+
 class _Scratch(threading.local):
     """One output buffer per thread, reused from call to call: filling a
     fresh buffer with zero bytes for every page would cost as much as a
-    short conversion. A buffer grown for a very large page is dropped after
-    it."""
-    KEEP = 16 << 20
-
+    short conversion. A call takes the buffer out while it uses it, so that a
+    call made meanwhile on the same thread (from a signal handler or a
+    finaliser) gets a buffer of its own. One grown for a very large page is
+    not kept."""
     def __init__(self) -> None:
-        self.buffer = ctypes.create_string_buffer(64 << 10)
+        self.buffer: Optional[ctypes.Array] = ctypes.create_string_buffer(64 << 10)
 
-    def at_least(self, size: int) -> ctypes.Array:
-        if len(self.buffer) < size:
-            grown = ctypes.create_string_buffer(max(size, 2 * len(self.buffer)))
-            if len(grown) <= self.KEEP:
-                self.buffer = grown
-            return grown
-        return self.buffer
+    def take(self, size: int) -> ctypes.Array:
+        buffer = self.buffer
+        self.buffer = None
+        if buffer is None or len(buffer) < size:
+            buffer = self.grown(buffer, size)
+        return buffer
+
+    @staticmethod
+    def grown(buffer: Optional[ctypes.Array], size: int) -> ctypes.Array:
+        return ctypes.create_string_buffer(max(size, 2 * len(buffer) if buffer else 64 << 10))
+
+    def give_back(self, buffer: ctypes.Array) -> None:
+        if len(buffer) <= _KEEP:
+            self.buffer = buffer
 
 
 _scratch = _Scratch()
@@ -231,31 +241,38 @@ class Library:
         if type(cell_class) is not bytes or b"\0" in cell_class:
             cell_class = _bytes(cell_class, "cell_class")
         config = self._config  # this record stays whole for the call, whatever changes
-        output = _scratch.buffer
-        if len(output) < len(page) * 2 + 256:  # enough for most pages: one call
-            output = _scratch.at_least(len(page) * 2 + 256)
+        scratch = _scratch
+        output = scratch.buffer
+        scratch.buffer = None
+        if output is None or len(output) < len(page) * 2 + 256:  # enough for most pages
+            output = scratch.grown(output, len(page) * 2 + 256)
         underline = 1 if underline_links else None
         convert = self._convert
         needed = convert(addressof(config), page, cell_class, underline, addressof(output),
                          len(output))
         if needed >= len(output):
-            output = _scratch.at_least(needed + 1)
+            output = scratch.grown(output, needed + 1)
             needed = convert(addressof(config), page, cell_class, underline, addressof(output),
                              len(output))
         if needed < 0:
             raise MemoryError("WikiToHtmlConfigured could not convert the page")
-        return string_at(output, needed)
+        html = string_at(output, needed)
+        if len(output) <= _KEEP:
+            scratch.buffer = output
+        return html
 
     def encrypt_text(self, plain_text: Text, key_text: Text) -> str:
         """The hexadecimal ciphertext of a text under a key text (its first 16
         bytes): 8 digits of the length, then 32 per 16-byte block. Raises
         PelloraError (code 7) for an empty text. Nothing authenticates it."""
         plain = _bytes(plain_text, "plain_text")
-        output = _scratch.at_least(8 + 32 * ((len(plain) + 15) // 16) + 1)
+        output = _scratch.take(8 + 32 * ((len(plain) + 15) // 16) + 1)
         code = self._lib.AESEncrypt(plain, _bytes(key_text, "key_text"), output)
+        text = output.value
+        _scratch.give_back(output)
         if code != 0:
             raise PelloraError("AESEncrypt", code, _CRYPT_REASONS.get(code, "internal failure"))
-        return output.value.decode("ascii")
+        return text.decode("ascii")
 
     def decrypt_text(self, cipher_text: Text, key_text: Text) -> bytes:
         """The plaintext of a hexadecimal ciphertext, up to its first zero byte.
@@ -263,11 +280,13 @@ class Library:
         PelloraError with the code of AESDecrypt (1, 7 or 8) for a text that
         is not a ciphertext."""
         cipher = _bytes(cipher_text, "cipher_text")
-        output = _scratch.at_least(max((len(cipher) + 1) // 2 - 3, 1))
+        output = _scratch.take(max((len(cipher) + 1) // 2 - 3, 1))
         code = self._lib.AESDecrypt(cipher, _bytes(key_text, "key_text"), output)
+        text = output.value
+        _scratch.give_back(output)
         if code != 0:
             raise PelloraError("AESDecrypt", code, _CRYPT_REASONS.get(code, "internal failure"))
-        return output.value
+        return text
 
     def encrypt_session_id(self, first: int, second: int) -> str:
         """The session identifier of two 32-bit numbers, keyed by the

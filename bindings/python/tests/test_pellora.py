@@ -206,6 +206,27 @@ class ThreadTest(unittest.TestCase):
                     self.assertIn(html, allowed[-1 - i])
         self.assertEqual(len(allowed[0]), 2)  # the two identifiers differ in the HTML
 
+    def test_a_call_in_between_on_the_same_thread(self):
+        """A conversion made between another's call and its copy of the HTML,
+        as a signal handler could on the same thread, leaves that HTML alone."""
+        lib = pellora.Library()
+        outer, inner = b"**outer** page", b"//inner// page, longer than the outer one"
+        expected = lib.convert(outer), lib.convert(inner)
+        real_string_at = pellora.string_at
+        got = []
+
+        def string_at_after_another_call(address, size):
+            pellora.string_at = real_string_at
+            got.append(lib.convert(inner))
+            return real_string_at(address, size)
+
+        pellora.string_at = string_at_after_another_call
+        try:
+            result = lib.convert(outer)
+        finally:
+            pellora.string_at = real_string_at
+        self.assertEqual((result, got[0]), expected)
+
     def test_pages_larger_than_a_thread_s_buffer(self):
         lib = pellora.Library(config=pellora.make_config(emoticons=True, icon_path="i/"))
         page = " :-) x" * 40000
