@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "crypt/text_crypt.h"
 #include "fuzz_input.h"
+#include "pellora/pellora.hpp"
 
 namespace {
 
@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     const void* zero = std::memchr(out.get(), 0, room);
     if (zero == nullptr) fuzz::Fail(kTarget, "output not terminated within its room");
-    const crypt::CryptResult expected = crypt::DecryptText(text, keyView);
-    if (expected.Code != code || !expected.Output ||
-        *expected.Output != reinterpret_cast<const char*>(out.get())) {
+    const CryptResult expected = DecryptText(text, keyView);
+    if (static_cast<std::int32_t>(expected.Code) != code || !expected.Text ||
+        *expected.Text != reinterpret_cast<const char*>(out.get())) {
       fuzz::Fail(kTarget, "export and entry point differ");
     }
     if (code == 1 && out[0] != 0) fuzz::Fail(kTarget, "code 1 without an empty text");

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "crypt/text_crypt.h"
 #include "fuzz_input.h"
+#include "pellora/pellora.hpp"
 #include "text/text.h"
 
 namespace {
@@ -50,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // C++ entry points: the whole text, zero bytes included.
   if (!whole.empty()) {
-    const crypt::CryptResult encrypted = crypt::EncryptText(whole, key);
-    if (encrypted.Code != 0 || !encrypted.Output) fuzz::Fail(kTarget, "EncryptText failed");
-    const crypt::CryptResult decrypted = crypt::DecryptText(*encrypted.Output, key);
-    if (decrypted.Code != 0 || decrypted.Output != plain) fuzz::Fail(kTarget, "DecryptText did not round-trip");
+    const CryptResult encrypted = EncryptText(whole, key);
+    if (encrypted.Code != CryptCode::Ok || !encrypted.Text) fuzz::Fail(kTarget, "EncryptText failed");
+    const CryptResult decrypted = DecryptText(*encrypted.Text, key);
+    if (decrypted.Code != CryptCode::Ok || decrypted.Text != plain) fuzz::Fail(kTarget, "DecryptText did not round-trip");
   }
 
   const std::size_t n = plain.size();
@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char c : cipher) {
     if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) fuzz::Fail(kTarget, "not upper-case hex");
   }
-  const crypt::CryptResult same = crypt::EncryptText(plain, keyText);
-  if (same.Output != cipher) fuzz::Fail(kTarget, "export and entry point differ");
+  const CryptResult same = EncryptText(plain, keyText);
+  if (same.Text != cipher) fuzz::Fail(kTarget, "export and entry point differ");
 
   const std::size_t plainRoom = (cipher.size() + 1) / 2 - 3;
   std::unique_ptr<char[]> back = Guarded(plainRoom);

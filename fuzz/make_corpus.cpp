@@ -20,9 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "crypt/session.h"
-#include "crypt/text_crypt.h"
 #include "fuzz_input.h"
+#include "pellora/pellora.hpp"
 #include "text/text.h"
 
 namespace fs = std::filesystem;
@@ -168,18 +167,18 @@ void ConverterSeeds(const fs::path& source, CorpusWriter& out) {
 }
 
 void DecryptSeeds(CorpusWriter& out) {
-  using pellora::crypt::EncryptText;
+  using pellora::EncryptText;
   const std::string keys[] = {"Thats my Kung Fu", "", "k", "0123456789abcdefXYZ"};
   const std::string plains[] = {"Two", "Thats my Kung Fu", "Thats my Kung Fu!", std::string(300, 'x'),
                                 "a\"<b>&c", std::string("\x80\xA3\xFF", 3)};
   std::size_t i = 0;
   for (const std::string& plain : plains) {
     const std::string& key = keys[i++ % std::size(keys)];
-    const std::string hex = *EncryptText(plain, key).Output;
+    const std::string hex = *EncryptText(plain, key).Text;
     out.Write("aes_decrypt", std::string(1, '\0') + KeyAndText(key, hex));
     out.Write("aes_decrypt", std::string(1, '\0') + KeyAndText(key, pellora::text::ToLowerAscii(hex)));
   }
-  const std::string hex = *EncryptText("Two", "k").Output;
+  const std::string hex = *EncryptText("Two", "k").Text;
   for (const std::string& odd : {std::string("1"), std::string("060000"), std::string("0600000"),
                                  hex.substr(0, 8), hex.substr(0, 24), hex + "AB", hex + "A",
                                  "0x" + hex.substr(2), hex.substr(0, 20) + " " + hex.substr(21),
@@ -225,7 +224,7 @@ void SessionSeeds(const fs::path& source, CorpusWriter& out) {
     SessionIdRecord record{};
     record.FirstNumber = pair[0];
     record.SecondNumber = pair[1];
-    pellora::crypt::EncryptSessionRecord(record, server);
+    pellora::EncryptSessionRecord(record, server);
     out.Write("session", SessionSeed(0, server, record, i == 1 ? page : "see http://" + server + "/p"));
   }
   // Plaintexts that the target encrypts first (flag 2).

@@ -19,9 +19,9 @@
 #include <memory>
 #include <string>
 
-#include "crypt/text_crypt.h"
 #include "fuzz_input.h"
 #include "html_safety.h"
+#include "pellora/pellora.hpp"
 #include "text/text.h"
 #include "wiki/converter.h"
 
@@ -67,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (flags & 2) {
     const std::string plain(text::ReadFixedField(cipher, 48));
-    const crypt::CryptResult encrypted = crypt::EncryptText(plain, server);
-    if (encrypted.Output) {
+    const CryptResult encrypted = EncryptText(plain, server);
+    if (encrypted.Text) {
       std::memset(cipher, 0, kField);
-      std::memcpy(cipher, encrypted.Output->data(), encrypted.Output->size());
+      std::memcpy(cipher, encrypted.Text->data(), encrypted.Text->size());
     }
   }
 

@@ -90,9 +90,9 @@ Results RunAll(const std::vector<ConvertJob>& jobs, std::size_t first) {
     r.html[j] = pellora::wiki::ConvertPage(job.page, job.config, job.cellClass, job.underline);
 
     const std::string key = job.cellClass + "-key";
-    const pellora::crypt::CryptResult encrypted = pellora::crypt::EncryptText(job.page, key);
-    r.cipher[j] = encrypted.Output.value_or("");
-    r.plain[j] = pellora::crypt::DecryptText(r.cipher[j], key).Output.value_or("");
+    const pellora::CryptResult encrypted = pellora::EncryptText(job.page, key);
+    r.cipher[j] = encrypted.Text.value_or("");
+    r.plain[j] = pellora::DecryptText(r.cipher[j], key).Text.value_or("");
 
     // Session records through a configuration of this thread's own.
     WikiConfig config = job.config;
@@ -101,7 +101,7 @@ Results RunAll(const std::vector<ConvertJob>& jobs, std::size_t first) {
     record.SecondNumber = -static_cast<std::int32_t>(j);
     pellora::crypt::EncryptSessionRecord(record, config);
     record.FirstNumber = record.SecondNumber = 0;
-    const std::int32_t code = pellora::crypt::DecryptSessionRecord(record, config);
+    const auto code = static_cast<std::int32_t>(pellora::crypt::DecryptSessionRecord(record, config));
     r.sessionIds[j] = std::to_string(code) + " " + std::to_string(record.FirstNumber) + " " +
                       std::to_string(record.SecondNumber) + " " +
                       std::string(pellora::text::ReadFixedField(config.SessionId, sizeof config.SessionId));

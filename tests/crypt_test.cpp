@@ -19,6 +19,7 @@
 #include "crypt/text_crypt.h"
 #include "library/process_state.h"
 #include "pellora/pellora.h"
+#include "pellora/pellora.hpp"
 #include "text/text.h"
 
 namespace {
@@ -159,9 +160,9 @@ TEST(TextEncryption, KnownAnswers) {
   std::string fipsKey;
   for (int i = 0; i < 16; ++i) fipsKey.push_back(static_cast<char>(i));
   const std::string fipsPlain = "\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF"s;
-  const crypt::CryptResult r = crypt::EncryptText(fipsPlain, fipsKey);
-  EXPECT_EQ(r.Code, 0);
-  EXPECT_EQ(r.Output, "10000000" "69C4E0D86A7B0430D8CDB78070B4C55A");
+  const pellora::CryptResult r = pellora::EncryptText(fipsPlain, fipsKey);
+  EXPECT_EQ(r.Code, pellora::CryptCode::Ok);
+  EXPECT_EQ(r.Text, "10000000" "69C4E0D86A7B0430D8CDB78070B4C55A");
 
   // A printable key and plaintext of one block through the export (the
   // ciphertext checked with an independent AES implementation).
@@ -204,9 +205,9 @@ TEST(TextEncryption, KeyRule) {
   EXPECT_EQ(Encrypted(plain, "0123456789abcdefANYTHING"), base);
   EXPECT_NE(Encrypted(plain, "0123456789abcdeF"), base);
   // Shorter keys are filled up with zero bytes; empty and null mean all zero.
-  EXPECT_EQ(Encrypted(plain, "short"), *crypt::EncryptText(plain, "short\0\0\0\0\0\0\0\0\0\0\0"s).Output);
+  EXPECT_EQ(Encrypted(plain, "short"), *pellora::EncryptText(plain, "short\0\0\0\0\0\0\0\0\0\0\0"s).Text);
   const std::string zeroKey(16, '\0');
-  EXPECT_EQ(Encrypted(plain, ""), *crypt::EncryptText(plain, zeroKey).Output);
+  EXPECT_EQ(Encrypted(plain, ""), *pellora::EncryptText(plain, zeroKey).Text);
   const ExportRun nullKey = RunEncrypt(plain.c_str(), nullptr);
   EXPECT_EQ(nullKey.code, 0);
   EXPECT_EQ(nullKey.Text(), Encrypted(plain, ""));
@@ -228,8 +229,8 @@ TEST(TextEncryption, EncryptEmptyLeavesOutputUntouched) {
     EXPECT_EQ(run.code, 7);
     EXPECT_TRUE(run.Untouched());
   }
-  EXPECT_EQ(crypt::EncryptText("", "key").Code, crypt::kCryptEmptyInput);
-  EXPECT_FALSE(crypt::EncryptText("", "key").Output);
+  EXPECT_EQ(pellora::EncryptText("", "key").Code, pellora::CryptCode::EmptyInput);
+  EXPECT_FALSE(pellora::EncryptText("", "key").Text);
 }
 
 TEST(TextEncryption, DecryptCodesAndBuffers) {
@@ -269,9 +270,9 @@ TEST(TextEncryption, DecryptCodesAndBuffers) {
       case kPlain: EXPECT_EQ(run.Text(), "hello, world"); break;
     }
     // The C++ entry point agrees.
-    const crypt::CryptResult r = crypt::DecryptText(c.input, key);
-    EXPECT_EQ(r.Code, c.code);
-    EXPECT_EQ(r.Output.has_value(), c.buffer != kUntouched);
+    const pellora::CryptResult r = pellora::DecryptText(c.input, key);
+    EXPECT_EQ(static_cast<std::int32_t>(r.Code), c.code);
+    EXPECT_EQ(r.Text.has_value(), c.buffer != kUntouched);
   }
   EXPECT_EQ(RunDecrypt(nullptr, key.c_str()).code, 7);
 }
@@ -295,11 +296,11 @@ TEST(TextEncryption, DecryptOddDigitCount) {
 
 TEST(TextEncryption, WrongKeyIsNotDetected) {
   const std::string hex = Encrypted("secret words here", "right key");
-  const crypt::CryptResult r = crypt::DecryptText(hex, "wrong key");
-  EXPECT_EQ(r.Code, 0);
-  ASSERT_TRUE(r.Output);
-  EXPECT_NE(*r.Output, "secret words here");
-  EXPECT_EQ(r.Output->find('\0'), std::string::npos);  // cut at the first zero byte
+  const pellora::CryptResult r = pellora::DecryptText(hex, "wrong key");
+  EXPECT_EQ(r.Code, pellora::CryptCode::Ok);
+  ASSERT_TRUE(r.Text);
+  EXPECT_NE(*r.Text, "secret words here");
+  EXPECT_EQ(r.Text->find('\0'), std::string::npos);  // cut at the first zero byte
 }
 
 TEST(TextEncryption, RandomRoundTrips) {
@@ -523,13 +524,11 @@ TEST_F(SessionExports, RandomRoundTrips) {
 TEST_F(SessionExports, ExplicitServerNameLeavesProcessConfigAlone) {
   const WikiConfig before = pellora::ProcessConfig();
   SessionIdRecord record = Record(-7, 2147483647, "");
-  const crypt::SessionResult enc = crypt::EncryptSessionRecord(record, "another.host");
-  EXPECT_EQ(enc.Code, 0);
-  ASSERT_TRUE(enc.SessionId);
-  EXPECT_EQ(*enc.SessionId, Encrypted("-7?2147483647", "another.host"));
-  const crypt::SessionResult dec = crypt::DecryptSessionRecord(record, "another.host");
-  EXPECT_EQ(dec.Code, 0);
-  EXPECT_EQ(dec.SessionId, enc.SessionId);
+  const std::string id = pellora::EncryptSessionRecord(record, "another.host");
+  EXPECT_EQ(id, Encrypted("-7?2147483647", "another.host"));
+  const pellora::SessionResult dec = pellora::DecryptSessionRecord(record, "another.host");
+  EXPECT_EQ(dec.Code, pellora::SessionCode::Ok);
+  EXPECT_EQ(dec.SessionId, id);
   EXPECT_EQ(record.FirstNumber, -7);
   EXPECT_EQ(record.SecondNumber, 2147483647);
   EXPECT_EQ(std::memcmp(&before, &pellora::ProcessConfig(), sizeof before), 0);
@@ -537,10 +536,10 @@ TEST_F(SessionExports, ExplicitServerNameLeavesProcessConfigAlone) {
   // The WikiConfig form reads that record's ServerName and writes its SessionId.
   WikiConfig config = pellora::DefaultWikiConfig();
   std::strcpy(config.ServerName, "another.host");
-  SessionIdRecord fromConfig = Record(0, 0, *enc.SessionId);
-  EXPECT_EQ(crypt::DecryptSessionRecord(fromConfig, config), 0);
+  SessionIdRecord fromConfig = Record(0, 0, id);
+  EXPECT_EQ(crypt::DecryptSessionRecord(fromConfig, config), pellora::SessionCode::Ok);
   EXPECT_EQ(fromConfig.FirstNumber, -7);
-  EXPECT_EQ(std::string(config.SessionId), *enc.SessionId);
+  EXPECT_EQ(std::string(config.SessionId), id);
   EXPECT_EQ(std::memcmp(&before, &pellora::ProcessConfig(), sizeof before), 0);
 }
 

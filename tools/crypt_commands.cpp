@@ -12,9 +12,8 @@
 
 #include "commands.h"
 #include "options.h"
-#include "crypt/session.h"
-#include "crypt/text_crypt.h"
 #include "pellora/pellora.h"
+#include "pellora/pellora.hpp"
 #include "text/text.h"
 
 namespace pellora::tool {
@@ -159,19 +158,19 @@ std::optional<std::int32_t> ParseNumber(const std::string& arg) {
 
 // Why a session identifier did not give two numbers.
 std::string DescribeSessionFailure(const std::string& hex, const std::string& serverName) {
-  const crypt::CryptResult r = crypt::DecryptText(hex, serverName);
+  const CryptResult r = DecryptText(hex, serverName);
   switch (r.Code) {
-    case crypt::kCryptEmptyInput: return "empty input";
-    case crypt::kCryptNotHex: return "not hexadecimal";
-    case crypt::kCryptNoWholeBlocks:
-      return r.Output ? "no whole blocks after the length field" : "too short for a length field";
-    case crypt::kCryptOk:
-      if (r.Output && r.Output->find('?') == std::string::npos) {
+    case CryptCode::EmptyInput: return "empty input";
+    case CryptCode::NotHex: return "not hexadecimal";
+    case CryptCode::NoWholeBlocks:
+      return r.Text ? "no whole blocks after the length field" : "too short for a length field";
+    case CryptCode::Ok:
+      if (r.Text && r.Text->find('?') == std::string::npos) {
         return "decrypted text holds no \"?\" (wrong server name?)";
       }
       return "a number did not parse or is -1";
-    default: return "decryption failed with code " + std::to_string(r.Code);
   }
+  return "decryption failed with code " + std::to_string(static_cast<std::int32_t>(r.Code));
 }
 
 int RunSessionEncrypt(const CommandLine& line) {
@@ -184,11 +183,7 @@ int RunSessionEncrypt(const CommandLine& line) {
   SessionIdRecord record{};
   record.FirstNumber = *first;
   record.SecondNumber = *second;
-  const crypt::SessionResult result = crypt::EncryptSessionRecord(record, *line.option);
-  if (result.Code != crypt::kCryptOk || !result.SessionId) {
-    return Failure("encryption failed with code " + std::to_string(result.Code));
-  }
-  return PrintResult(*result.SessionId);
+  return PrintResult(EncryptSessionRecord(record, *line.option));
 }
 
 int RunSessionDecrypt(const CommandLine& line) {
@@ -199,13 +194,13 @@ int RunSessionDecrypt(const CommandLine& line) {
     return Failure("session identifier longer than 120 characters");
   }
   hex.copy(record.CipherText, hex.size());
-  const crypt::SessionResult result = crypt::DecryptSessionRecord(record, *line.option);
+  const SessionResult result = DecryptSessionRecord(record, *line.option);
   // The numbers are printed, -1 for one not recovered, even when decryption
   // failed; a failure to print them is the one reported.
   const int printed = PrintResult(std::to_string(record.FirstNumber) + " " +
                                   std::to_string(record.SecondNumber));
   if (printed != kExitOk) return printed;
-  if (result.Code != 0) return Failure(DescribeSessionFailure(hex, *line.option));
+  if (result.Code != SessionCode::Ok) return Failure(DescribeSessionFailure(hex, *line.option));
   return kExitOk;
 }
 
@@ -222,12 +217,13 @@ int RunEncrypt(const Arguments& args) {
   if (!ReadOperand(line, plain)) return kExitFailed;
   // The exports take zero-terminated texts, so decryption stops at a zero byte.
   if (plain.find('\0') != std::string::npos) return Failure("text holds a zero byte");
-  const crypt::CryptResult result = crypt::EncryptText(plain, *line.option);
-  if (result.Code == crypt::kCryptEmptyInput) return Failure("empty input");
-  if (result.Code != crypt::kCryptOk || !result.Output) {
-    return Failure("encryption failed with code " + std::to_string(result.Code));
+  const CryptResult result = EncryptText(plain, *line.option);
+  if (result.Code == CryptCode::EmptyInput) return Failure("empty input");
+  if (result.Code != CryptCode::Ok || !result.Text) {
+    return Failure("encryption failed with code " +
+                   std::to_string(static_cast<std::int32_t>(result.Code)));
   }
-  return PrintResult(*result.Output);
+  return PrintResult(*result.Text);
 }
 
 int RunDecrypt(const Arguments& args) {
@@ -239,16 +235,17 @@ int RunDecrypt(const Arguments& args) {
 
   std::string hex;
   if (!ReadOperand(line, hex)) return kExitFailed;
-  const crypt::CryptResult result = crypt::DecryptText(hex, *line.option);
+  const CryptResult result = DecryptText(hex, *line.option);
   switch (result.Code) {
-    case crypt::kCryptOk: return PrintResult(result.Output ? *result.Output : std::string());
-    case crypt::kCryptEmptyInput: return Failure("empty input");
-    case crypt::kCryptNotHex: return Failure("not hexadecimal");
-    case crypt::kCryptNoWholeBlocks:
-      return Failure(result.Output ? "no whole blocks after the length field"
-                                   : "too short for a length field");
-    default: return Failure("decryption failed with code " + std::to_string(result.Code));
+    case CryptCode::Ok: return PrintResult(result.Text ? *result.Text : std::string());
+    case CryptCode::EmptyInput: return Failure("empty input");
+    case CryptCode::NotHex: return Failure("not hexadecimal");
+    case CryptCode::NoWholeBlocks:
+      return Failure(result.Text ? "no whole blocks after the length field"
+                                 : "too short for a length field");
   }
+  return Failure("decryption failed with code " +
+                 std::to_string(static_cast<std::int32_t>(result.Code)));
 }
 
 int RunSession(const Arguments& args) {

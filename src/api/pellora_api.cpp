@@ -1,22 +1,16 @@
-// Pellora: the C++ interface, over the converter and the encryption entry
-// points. Nothing here keeps state between calls.
+// Pellora: the C++ interface's configuration values and page conversion,
+// over the converter. The encryption and session operations it declares are
+// defined beside their implementation, in src/crypt. Nothing here keeps
+// state between calls.
 #include "pellora/pellora.hpp"
 
 #include <cstring>
 #include <stdexcept>
-#include <utility>
 
-#include "crypt/session.h"
-#include "crypt/text_crypt.h"
 #include "text/text.h"
 #include "wiki/converter.h"
 
 namespace pellora {
-
-static_assert(static_cast<std::int32_t>(CryptCode::Ok) == crypt::kCryptOk);
-static_assert(static_cast<std::int32_t>(CryptCode::NoWholeBlocks) == crypt::kCryptNoWholeBlocks);
-static_assert(static_cast<std::int32_t>(CryptCode::EmptyInput) == crypt::kCryptEmptyInput);
-static_assert(static_cast<std::int32_t>(CryptCode::NotHex) == crypt::kCryptNotHex);
 
 namespace {
 
@@ -36,10 +30,6 @@ void CheckFits(const std::string& value, const char (&)[N], const char* name) {
 template <std::size_t N>
 void WriteField(char (&field)[N], const std::string& value) {
   std::memcpy(field, value.data(), value.size());  // fits: checked before
-}
-
-CryptResult FromInternal(crypt::CryptResult result) {
-  return CryptResult{static_cast<CryptCode>(result.Code), std::move(result.Output)};
 }
 
 }  // namespace
@@ -89,46 +79,6 @@ std::string ConvertPage(std::string_view page, const WikiConfig& config,
 std::string ConvertPage(std::string_view page, const Configuration& config,
                         std::string_view cellClass, LinkStyle links) {
   return ConvertPage(page, config.ToRecord(), cellClass, links);
-}
-
-CryptResult EncryptText(std::string_view plainText, std::string_view keyText) {
-  return FromInternal(crypt::EncryptText(plainText, keyText));
-}
-
-CryptResult DecryptText(std::string_view cipherHex, std::string_view keyText) {
-  return FromInternal(crypt::DecryptText(cipherHex, keyText));
-}
-
-std::string EncryptSessionRecord(SessionIdRecord& record, std::string_view serverName) {
-  // The plaintext FIRST?SECOND is never empty, so encryption always gives a
-  // text; value() would only throw if that ever changed.
-  return std::move(crypt::EncryptSessionRecord(record, serverName).SessionId.value());
-}
-
-SessionResult DecryptSessionRecord(SessionIdRecord& record, std::string_view serverName) {
-  crypt::SessionResult result = crypt::DecryptSessionRecord(record, serverName);
-  return SessionResult{static_cast<SessionCode>(result.Code),
-                       std::move(result.SessionId).value_or(std::string())};
-}
-
-std::string EncryptSessionNumbers(std::int32_t first, std::int32_t second,
-                                  std::string_view serverName) {
-  SessionIdRecord record;
-  std::memset(&record, 0, sizeof record);
-  record.FirstNumber = first;
-  record.SecondNumber = second;
-  return EncryptSessionRecord(record, serverName);
-}
-
-SessionNumbers DecryptSessionNumbers(std::string_view sessionId, std::string_view serverName) {
-  SessionIdRecord record;
-  std::memset(&record, 0, sizeof record);
-  if (sessionId.size() > sizeof record.CipherText) {
-    return SessionNumbers{SessionCode::NumberMissing, -1, -1};
-  }
-  if (!sessionId.empty()) std::memcpy(record.CipherText, sessionId.data(), sessionId.size());
-  const SessionResult result = DecryptSessionRecord(record, serverName);
-  return SessionNumbers{result.Code, record.FirstNumber, record.SecondNumber};
 }
 
 }  // namespace pellora

@@ -38,11 +38,6 @@ bool Overlaps(const char* output, std::size_t size, std::string_view text) noexc
   return out < in + text.size() + 1 && in < out + size;
 }
 
-std::string_view ProcessServerName() {
-  const WikiConfig& config = pellora::ProcessConfig();
-  return pellora::text::ReadFixedField(config.ServerName, sizeof config.ServerName);
-}
-
 }  // namespace
 
 extern "C" {
@@ -58,7 +53,7 @@ PELLORA_API int32_t PELLORA_CALL AESEncrypt(const char* PlainText, const char* K
     // (2n + 41 bytes bound the result, so its size is countable.)
     if (Output != nullptr && plain.size() <= (SIZE_MAX - 41) / 2 &&
         !Overlaps(Output, pellora::EncryptedSize(plain.size()) + 1, plain)) {
-      return pellora::crypt::EncryptTextInto(plain, key, Output);
+      return static_cast<int32_t>(pellora::crypt::EncryptTextInto(plain, key, Output));
     }
     const pellora::CryptResult result = pellora::EncryptText(plain, key);
     WriteOutput(result, Output);
@@ -109,8 +104,7 @@ PELLORA_API int32_t PELLORA_CALL DecryptSessionIdWith(const char* ServerName,
 PELLORA_API int32_t PELLORA_CALL EncryptSessionId(SessionIdRecord* Record) {
   if (Record == nullptr) return kInternalFailure;
   try {
-    const std::string id = pellora::EncryptSessionRecord(*Record, ProcessServerName());
-    pellora::crypt::WriteSessionId(pellora::ProcessConfig(), id);
+    pellora::crypt::EncryptSessionRecord(*Record, pellora::ProcessConfig());
     return 0;
   } catch (...) {
     return kInternalFailure;
@@ -120,9 +114,8 @@ PELLORA_API int32_t PELLORA_CALL EncryptSessionId(SessionIdRecord* Record) {
 PELLORA_API int32_t PELLORA_CALL DecryptSessionId(SessionIdRecord* Record) {
   if (Record == nullptr) return kInternalFailure;
   try {
-    const pellora::SessionResult result = pellora::DecryptSessionRecord(*Record, ProcessServerName());
-    pellora::crypt::WriteSessionId(pellora::ProcessConfig(), result.SessionId);
-    return static_cast<int32_t>(result.Code);
+    return static_cast<int32_t>(
+        pellora::crypt::DecryptSessionRecord(*Record, pellora::ProcessConfig()));
   } catch (...) {
     // Nothing was copied back; the numbers still signal the failure.
     Record->FirstNumber = -1;

@@ -5,11 +5,12 @@
 #include "crypt/session.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
-#include "crypt/text_crypt.h"
 #include "text/text.h"
 
-namespace pellora::crypt {
+namespace pellora {
 
 namespace {
 
@@ -34,18 +35,16 @@ std::string ReadServerName(const WikiConfig& config) {
 
 }  // namespace
 
-SessionResult EncryptSessionRecord(SessionIdRecord& record, std::string_view serverName) {
+std::string EncryptSessionRecord(SessionIdRecord& record, std::string_view serverName) {
   SessionIdRecord work = record;
   const std::string plain = text::FormatInteger(work.FirstNumber) + "?" +
                             text::FormatInteger(work.SecondNumber);
-  CryptResult encrypted = EncryptText(plain, serverName);
-  SessionResult result{encrypted.Code, std::nullopt};
-  if (encrypted.Code == kCryptOk && encrypted.Output) {
-    WriteCipherText(work, *encrypted.Output);
-    result.SessionId = std::move(encrypted.Output);
-  }
+  // The plaintext is never empty, so encryption always gives a text; value()
+  // would only throw if that ever changed.
+  std::string id = std::move(EncryptText(plain, serverName).Text.value());
+  WriteCipherText(work, id);
   record = work;
-  return result;
+  return id;
 }
 
 SessionResult DecryptSessionRecord(SessionIdRecord& record, std::string_view serverName) {
@@ -54,8 +53,8 @@ SessionResult DecryptSessionRecord(SessionIdRecord& record, std::string_view ser
   std::int32_t second = kUnparsed;
 
   const CryptResult decrypted = DecryptText(ReadCipherText(work), serverName);
-  if (decrypted.Code == kCryptOk && decrypted.Output) {
-    const std::string& plain = *decrypted.Output;
+  if (decrypted.Code == CryptCode::Ok && decrypted.Text) {
+    const std::string& plain = *decrypted.Text;
     const std::size_t mark = text::FindText("?", plain);
     if (mark != 0) {
       first = text::ParseIntegerOr(text::SubText(plain, 1, static_cast<std::int64_t>(mark) - 1),
@@ -71,29 +70,48 @@ SessionResult DecryptSessionRecord(SessionIdRecord& record, std::string_view ser
 
   work.FirstNumber = first;
   work.SecondNumber = second;
-  SessionResult result{(first == kUnparsed || second == kUnparsed) ? 1 : 0,
-                       std::string(ReadCipherText(work))};
+  SessionResult result{
+      (first == kUnparsed || second == kUnparsed) ? SessionCode::NumberMissing : SessionCode::Ok,
+      std::string(ReadCipherText(work))};
   record = work;
   return result;
 }
 
-std::int32_t EncryptSessionRecord(SessionIdRecord& record, WikiConfig& config) {
-  const SessionResult result = EncryptSessionRecord(record, ReadServerName(config));
-  if (result.SessionId) WriteSessionId(config, *result.SessionId);
+std::string EncryptSessionNumbers(std::int32_t first, std::int32_t second,
+                                  std::string_view serverName) {
+  SessionIdRecord record;
+  std::memset(&record, 0, sizeof record);
+  record.FirstNumber = first;
+  record.SecondNumber = second;
+  return EncryptSessionRecord(record, serverName);
+}
+
+SessionNumbers DecryptSessionNumbers(std::string_view sessionId, std::string_view serverName) {
+  SessionIdRecord record;
+  std::memset(&record, 0, sizeof record);
+  if (sessionId.size() > sizeof record.CipherText) {
+    return SessionNumbers{SessionCode::NumberMissing, -1, -1};
+  }
+  if (!sessionId.empty()) std::memcpy(record.CipherText, sessionId.data(), sessionId.size());
+  const SessionResult result = DecryptSessionRecord(record, serverName);
+  return SessionNumbers{result.Code, record.FirstNumber, record.SecondNumber};
+}
+
+void crypt::EncryptSessionRecord(SessionIdRecord& record, WikiConfig& config) {
+  WriteSessionId(config, pellora::EncryptSessionRecord(record, ReadServerName(config)));
+}
+
+SessionCode crypt::DecryptSessionRecord(SessionIdRecord& record, WikiConfig& config) {
+  const SessionResult result = pellora::DecryptSessionRecord(record, ReadServerName(config));
+  WriteSessionId(config, result.SessionId);
   return result.Code;
 }
 
-std::int32_t DecryptSessionRecord(SessionIdRecord& record, WikiConfig& config) {
-  const SessionResult result = DecryptSessionRecord(record, ReadServerName(config));
-  if (result.SessionId) WriteSessionId(config, *result.SessionId);
-  return result.Code;
-}
-
-void WriteSessionId(WikiConfig& config, std::string_view id) noexcept {
+void crypt::WriteSessionId(WikiConfig& config, std::string_view id) noexcept {
   constexpr std::size_t kField = sizeof config.SessionId;
   const std::size_t n = id.size() < kField ? id.size() : kField;
   std::memcpy(config.SessionId, id.data(), n);
   if (n < kField) config.SessionId[n] = '\0';
 }
 
-}  // namespace pellora::crypt
+}  // namespace pellora

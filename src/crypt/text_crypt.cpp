@@ -1,4 +1,5 @@
-// Pellora: text encryption and decryption.
+// Pellora: text encryption and decryption: EncryptText and DecryptText of
+// the C++ interface, and the form AESEncrypt writes into its caller's buffer.
 //
 // The same bytes as the ECB stream operations over memory streams would give
 // (the length field, then the zero-filled blocks), worked on in place: one
@@ -13,7 +14,7 @@
 #include "aes/aes.h"
 #include "crypt/hex.h"
 
-namespace pellora::crypt {
+namespace pellora {
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr std::size_t kFewBlocks = 4;
 
 }  // namespace
 
-aes::AesKey128 KeyFromText(std::string_view keyText) {
+aes::AesKey128 crypt::KeyFromText(std::string_view keyText) {
   aes::AesKey128 key{};
   // A null text (an empty view) has no data pointer to copy from.
   if (!keyText.empty()) {
@@ -46,7 +47,7 @@ std::size_t CheckedPlainSize(std::string_view plainText) {
 // (2 * (4 + 16 * blocks) digits) to hex.
 void EncryptIntoDigits(std::string_view plainText, std::string_view keyText, char* hex) {
   const std::size_t n = plainText.size();
-  const aes::AesKey128 key = KeyFromText(keyText);
+  const aes::AesKey128 key = crypt::KeyFromText(keyText);
   aes::AesExpandedKey schedule;
   const aes::AesEngine engine = aes::DefaultAesEngine();
   // Short texts (the usual case) take their blocks through the key expansion
@@ -61,7 +62,7 @@ void EncryptIntoDigits(std::string_view plainText, std::string_view keyText, cha
   const std::uint8_t field[kLengthFieldSize] = {
       static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
       static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)};
-  HexEncodeInto(hex, field, kLengthFieldSize);
+  crypt::HexEncodeInto(hex, field, kLengthFieldSize);
 
   alignas(16) std::uint8_t buffer[kBufferBlocks * kBlockSize];
   for (std::size_t done = 0; done < blocks;) {
@@ -84,7 +85,7 @@ void EncryptIntoDigits(std::string_view plainText, std::string_view keyText, cha
     } else {
       aes::EncryptBlocks(buffer, buffer, take, schedule, engine);
     }
-    HexEncodeInto(hex + 2 * (kLengthFieldSize + from), buffer, take * kBlockSize);
+    crypt::HexEncodeInto(hex + 2 * (kLengthFieldSize + from), buffer, take * kBlockSize);
     done += take;
   }
 }
@@ -95,42 +96,45 @@ std::size_t DigitCount(std::size_t plainSize) {
 
 }  // namespace
 
-CryptResult EncryptText(std::string_view plainText, std::string_view keyText) {
+CryptCode crypt::EncryptTextInto(std::string_view plainText, std::string_view keyText,
+                                 char* output) {
   const std::size_t n = CheckedPlainSize(plainText);
-  if (n == 0) return {kCryptEmptyInput, std::nullopt};
-  std::string hex(DigitCount(n), '\0');
-  EncryptIntoDigits(plainText, keyText, hex.data());
-  return {kCryptOk, std::move(hex)};
-}
-
-std::int32_t EncryptTextInto(std::string_view plainText, std::string_view keyText, char* output) {
-  const std::size_t n = CheckedPlainSize(plainText);
-  if (n == 0) return kCryptEmptyInput;
+  if (n == 0) return CryptCode::EmptyInput;
   EncryptIntoDigits(plainText, keyText, output);
   output[DigitCount(n)] = '\0';
-  return kCryptOk;
+  return CryptCode::Ok;
+}
+
+CryptResult EncryptText(std::string_view plainText, std::string_view keyText) {
+  const std::size_t n = CheckedPlainSize(plainText);
+  if (n == 0) return {CryptCode::EmptyInput, std::nullopt};
+  std::string hex(DigitCount(n), '\0');
+  EncryptIntoDigits(plainText, keyText, hex.data());
+  return {CryptCode::Ok, std::move(hex)};
 }
 
 CryptResult DecryptText(std::string_view cipherHex, std::string_view keyText) {
-  if (!IsHexText(cipherHex)) return {kCryptNotHex, std::nullopt};
-  std::string bytes = HexDecode(cipherHex);
+  if (!crypt::IsHexText(cipherHex)) return {CryptCode::NotHex, std::nullopt};
+  std::string bytes = crypt::HexDecode(cipherHex);
   const std::size_t size = bytes.size();
-  if (size == 0) return {kCryptEmptyInput, std::nullopt};
+  if (size == 0) return {CryptCode::EmptyInput, std::nullopt};
   // 1 to 6 digits: not even the length field is there, so nothing is written.
-  if (size < kLengthFieldSize) return {kCryptNoWholeBlocks, std::nullopt};
+  if (size < kLengthFieldSize) return {CryptCode::NoWholeBlocks, std::nullopt};
 
   // The length field is read past and not used further. Nothing after it, or
   // no whole number of blocks: code 1 and the empty text.
   const std::size_t cipherBytes = size - kLengthFieldSize;
-  if (cipherBytes == 0 || cipherBytes % kBlockSize != 0) return {kCryptNoWholeBlocks, std::string()};
+  if (cipherBytes == 0 || cipherBytes % kBlockSize != 0) {
+    return {CryptCode::NoWholeBlocks, std::string()};
+  }
 
   aes::AesExpandedKey schedule;
-  aes::ExpandDecryptionKey(KeyFromText(keyText), schedule);
+  aes::ExpandDecryptionKey(crypt::KeyFromText(keyText), schedule);
   std::uint8_t* data = reinterpret_cast<std::uint8_t*>(bytes.data()) + kLengthFieldSize;
   aes::DecryptBlocks(data, data, cipherBytes / kBlockSize, schedule, aes::DefaultAesEngine());
   // The plaintext ends at its first zero byte, which drops the filling.
   const std::string_view plain(bytes.data() + kLengthFieldSize, cipherBytes);
-  return {kCryptOk, std::string(plain.substr(0, plain.find('\0')))};
+  return {CryptCode::Ok, std::string(plain.substr(0, plain.find('\0')))};
 }
 
-}  // namespace pellora::crypt
+}  // namespace pellora
