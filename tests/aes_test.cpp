@@ -18,6 +18,7 @@
 #include "aes/aes_tables.h"
 #include "aes/ecb.h"
 #include "crypt/memory_stream.h"
+#include "test_support.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ using pellora::aes::AesBlock;
 using pellora::aes::AesExpandedKey;
 using pellora::aes::AesKey128;
 using pellora::crypt::MemoryByteStream;
+using pellora::test::Seed;
 namespace aes = pellora::aes;
 
 using Bytes = std::vector<std::uint8_t>;
@@ -327,15 +329,7 @@ INSTANTIATE_TEST_SUITE_P(Aesavs, AesKnownAnswer,
                          });
 
 // ---------------------------------------------------------------------------
-// Properties on random keys and blocks. PELLORA_TEST_SEED overrides the seed.
-
-std::uint32_t TestSeed() {
-  const char* env = std::getenv("PELLORA_TEST_SEED");
-  const std::uint32_t seed =
-      env ? static_cast<std::uint32_t>(std::strtoul(env, nullptr, 0)) : std::random_device{}();
-  std::printf("[          ] seed %u (set PELLORA_TEST_SEED to repeat)\n", seed);
-  return seed;
-}
+// Properties on random keys and blocks. PELLORA_SEED overrides the seed.
 
 template <typename T>
 T RandomBytes(std::mt19937& rng) {
@@ -345,7 +339,7 @@ T RandomBytes(std::mt19937& rng) {
 }
 
 TEST(AesProperties, RandomKeysAndBlocks) {
-  std::mt19937 rng(TestSeed());
+  std::mt19937 rng(Seed());
   int schedulesWithEqualMiddleWord = 0;
   for (int round = 0; round < 2000; ++round) {
     const AesKey128 key = RandomBytes<AesKey128>(rng);

@@ -22,7 +22,7 @@
 
 namespace {
 
-using pellora::testing::SetField;
+using pellora::test::FillField;
 
 struct ConvertJob {
   std::string page;
@@ -60,9 +60,9 @@ std::vector<ConvertJob> MakeJobs() {
     ConvertJob job;
     for (int k = 0; k < 40 + j * 5; ++k) job.page += kPieces[rng() % std::size(kPieces)];
     job.config = pellora::DefaultWikiConfig();
-    SetField(job.config.ServerName, kServers[j % 3]);
-    SetField(job.config.SessionId, "S" + std::to_string(j) + "\"<>&");
-    SetField(job.config.IconPath, "icons" + std::to_string(j) + "/");
+    FillField(job.config.ServerName, kServers[j % 3]);
+    FillField(job.config.SessionId, "S" + std::to_string(j) + "\"<>&");
+    FillField(job.config.IconPath, "icons" + std::to_string(j) + "/");
     job.config.SessionIdInLinks = j % 2;
     job.config.AttachmentIcons = j % 3;
     job.config.Emoticons = (j / 2) % 2;

@@ -5,15 +5,17 @@
 // that room followed by guard bytes. Set PELLORA_SEED to replay a run.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "pellora/pellora.h"
+#include "test_support.h"
 
 namespace {
+
+using pellora::test::Seed;
 
 constexpr unsigned char kGuard = 0xC3;
 constexpr std::size_t kGuardBytes = 64;
@@ -32,11 +34,6 @@ struct Guarded {
 };
 
 std::size_t DecryptRoom(std::size_t digits) { return digits >= 7 ? (digits + 1) / 2 - 3 : 0; }
-
-std::uint64_t Seed() {
-  if (const char* text = std::getenv("PELLORA_SEED")) return std::strtoull(text, nullptr, 10);
-  return std::random_device{}();
-}
 
 TEST(CryptBounds, DecryptOfArbitraryTextStaysInItsRoom) {
   const std::uint64_t seed = Seed();

@@ -20,6 +20,7 @@
 #include "library/process_state.h"
 #include "pellora/pellora.h"
 #include "pellora/pellora.hpp"
+#include "test_support.h"
 #include "text/text.h"
 
 namespace {
@@ -27,16 +28,9 @@ namespace {
 namespace crypt = pellora::crypt;
 namespace aes = pellora::aes;
 using namespace std::string_literals;
+using pellora::test::Seed;
 
 constexpr char kSentinel = '\x5A';
-
-std::uint32_t TestSeed() {
-  const char* env = std::getenv("PELLORA_TEST_SEED");
-  const std::uint32_t seed =
-      env ? static_cast<std::uint32_t>(std::strtoul(env, nullptr, 0)) : std::random_device{}();
-  std::printf("[          ] seed %u (set PELLORA_TEST_SEED to repeat)\n", seed);
-  return seed;
-}
 
 // A text of random non-zero bytes, as a caller buffer can hold.
 std::string RandomText(std::mt19937& rng, std::size_t minSize, std::size_t maxSize) {
@@ -112,7 +106,7 @@ TEST(Hex, EncodeAndDecode) {
   EXPECT_EQ(crypt::HexDecode("f"), "\x0F"s);
   EXPECT_EQ(crypt::HexDecode(""), "");
 
-  std::mt19937 rng(TestSeed());
+  std::mt19937 rng(Seed());
   for (int i = 0; i < 200; ++i) {
     std::string bytes = RandomText(rng, 0, 64);
     if (!bytes.empty()) bytes[0] = '\0';  // zero bytes are ordinary bytes here
@@ -304,7 +298,7 @@ TEST(TextEncryption, WrongKeyIsNotDetected) {
 }
 
 TEST(TextEncryption, RandomRoundTrips) {
-  std::mt19937 rng(TestSeed());
+  std::mt19937 rng(Seed());
   for (int i = 0; i < 500; ++i) {
     const std::string plain = RandomText(rng, 1, 100);
     const std::string key = RandomText(rng, 0, 24);
@@ -501,7 +495,7 @@ TEST_F(SessionExports, NullRecord) {
 }
 
 TEST_F(SessionExports, RandomRoundTrips) {
-  std::mt19937 rng(TestSeed());
+  std::mt19937 rng(Seed());
   for (int i = 0; i < 300; ++i) {
     const std::int32_t first = static_cast<std::int32_t>(rng());
     const std::int32_t second = (i % 10 == 0) ? -1 : static_cast<std::int32_t>(rng() >> (i % 32));

@@ -1,15 +1,15 @@
 // The real converter against the literal model, on random pages, lines and
 // configurations built from the markup's own tokens and some odd bytes.
-// Set PELLORA_SEED to replay a run; the seed is printed on failure.
+// Set PELLORA_SEED to replay a run; the seed is printed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 
 #include "library/process_state.h"
 #include "model/literal_converter.h"
+#include "test_support.h"
 #include "wiki/converter.h"
 #include "wiki/stages.h"
 
@@ -17,6 +17,8 @@ namespace {
 
 using pellora::model::LiteralConvertPage;
 using pellora::model::LiteralScanInline;
+using pellora::test::FillField;
+using pellora::test::Seed;
 using pellora::wiki::ConvertPage;
 
 const char* const kTokens[] = {
@@ -76,22 +78,16 @@ struct Generator {
     return page;
   }
 
-  template <std::size_t N>
-  void Fill(char (&field)[N], std::string_view text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
-  }
-
   WikiConfig Config() {
     WikiConfig config = pellora::DefaultWikiConfig();
     static const char* const servers[] = {"wikihost", "WikiHost", "", "wiki host", "x\"y",
                                           "host:8080", "a@b", "wikihost/sub", "localhost"};
     static const char* const icons[] = {"images/", "", " :) ", "a (y) b/", " :-d ", "ic\"on/"};
     static const char* const sessions[] = {"S1", "", "a\"b<c>&d", "0123456789ABCDEF"};
-    Fill(config.ServerName, servers[Below(std::size(servers))]);
+    FillField(config.ServerName, servers[Below(std::size(servers))]);
     if (Below(20) == 0) std::memset(config.ServerName, 'w', sizeof config.ServerName);
-    Fill(config.IconPath, icons[Below(std::size(icons))]);
-    Fill(config.SessionId, sessions[Below(std::size(sessions))]);
+    FillField(config.IconPath, icons[Below(std::size(icons))]);
+    FillField(config.SessionId, sessions[Below(std::size(sessions))]);
     if (Below(20) == 0) std::memset(config.SessionId, '"', sizeof config.SessionId);
     config.SessionIdInLinks = static_cast<std::uint8_t>(Below(3));
     config.AttachmentIcons = static_cast<std::uint8_t>(Below(4));
@@ -104,11 +100,6 @@ struct Generator {
     return classes[Below(std::size(classes))];
   }
 };
-
-std::uint64_t Seed() {
-  if (const char* text = std::getenv("PELLORA_SEED")) return std::strtoull(text, nullptr, 10);
-  return std::random_device{}();
-}
 
 TEST(ModelDifferential, RandomPagesMatchTheLiteralModel) {
   const std::uint64_t seed = Seed();

@@ -4,7 +4,6 @@
 // host's and take ordinary host values here. Set PELLORA_SEED to replay a run.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -15,7 +14,8 @@ namespace {
 
 using pellora::testing::FindUnsafeMarkup;
 using pellora::testing::SafetyExpectations;
-using pellora::testing::SetField;
+using pellora::test::FillField;
+using pellora::test::Seed;
 
 TEST(SafetyCheck, AcceptsTheConvertersOwnMarkup) {
   for (const char* html : {
@@ -88,11 +88,6 @@ struct HostileGenerator {
   }
 };
 
-std::uint64_t Seed() {
-  if (const char* text = std::getenv("PELLORA_SEED")) return std::strtoull(text, nullptr, 10);
-  return std::random_device{}();
-}
-
 TEST(OutputSafety, HostilePagesAndSessionIdentifiers) {
   const std::uint64_t seed = Seed();
   SCOPED_TRACE("PELLORA_SEED=" + std::to_string(seed));
@@ -103,10 +98,10 @@ TEST(OutputSafety, HostilePagesAndSessionIdentifiers) {
   static const char* const kClasses[] = {"grid", "", "table-cell", "a_b.c"};
   for (int round = 0; round < 20000; ++round) {
     WikiConfig config = pellora::DefaultWikiConfig();
-    SetField(config.ServerName, kServers[gen.Below(std::size(kServers))]);
+    FillField(config.ServerName, kServers[gen.Below(std::size(kServers))]);
     const std::string icons = kIcons[gen.Below(std::size(kIcons))];
-    SetField(config.IconPath, icons);
-    SetField(config.SessionId, gen.AnyBytes(120));
+    FillField(config.IconPath, icons);
+    FillField(config.SessionId, gen.AnyBytes(120));
     config.SessionIdInLinks = static_cast<std::uint8_t>(gen.Below(3));
     config.AttachmentIcons = static_cast<std::uint8_t>(gen.Below(4));
     config.Emoticons = static_cast<std::uint8_t>(gen.Below(2));

@@ -12,6 +12,7 @@
 #include "library/process_state.h"
 #include "pellora/pellora.h"
 #include "pellora/pellora.hpp"
+#include "test_support.h"
 #include "wiki/converter.h"
 
 namespace pellora::testing {
@@ -22,18 +23,12 @@ struct WikiCase {
   std::string expected;
 };
 
-template <std::size_t N>
-void SetField(char (&field)[N], std::string_view text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
-}
-
 // The configuration most cases use: server "wikihost", icons under "images/",
 // session identifier "S1", every flag off.
 inline WikiConfig TestConfig() {
   WikiConfig config = DefaultWikiConfig();
-  SetField(config.ServerName, "wikihost");
-  SetField(config.SessionId, "S1");
+  test::FillField(config.ServerName, "wikihost");
+  test::FillField(config.SessionId, "S1");
   return config;
 }
 

@@ -8,8 +8,8 @@
 
 namespace {
 
+using pellora::test::FillField;
 using pellora::testing::ExpectCases;
-using pellora::testing::SetField;
 using pellora::testing::TestConfig;
 using pellora::testing::WikiCase;
 
@@ -118,14 +118,14 @@ TEST(Links, SessionIdentifierGoesOnlyToTheOwnServer) {
     EXPECT_EQ(html.find("&SessionID=S1") != std::string::npos, t.own);
   }
   WikiConfig empty = config;
-  SetField(empty.ServerName, "");
+  FillField(empty.ServerName, "");
   EXPECT_EQ(pellora::wiki::ConvertPage("[/x]", empty, "", false), Anchor("HTTP:///x", "/x") + "<br>\r\n");
 }
 
 TEST(Links, AttributesCannotBeClosed) {
   WikiConfig config = TestConfig();
   config.SessionIdInLinks = 1;
-  SetField(config.SessionId, "a\"b<c>&d");
+  FillField(config.SessionId, "a\"b<c>&d");
   ExpectCases(
       {
           {"quote in a bracketed URL", "[http://a/\"onclick=x y]",

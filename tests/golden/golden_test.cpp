@@ -44,12 +44,14 @@
 #include "golden/sha256.h"
 #include "library/process_state.h"
 #include "pellora/pellora.hpp"
+#include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using pellora::bench::Construct;
 using pellora::bench::Form;
+using pellora::test::FillField;
 
 struct Page {
   std::string text;
@@ -68,12 +70,6 @@ struct Options {
   fs::path hashes = fs::path(PELLORA_SOURCE_DIR) / "tests/golden/hashes.txt";
   fs::path source = PELLORA_SOURCE_DIR;
 };
-
-template <std::size_t N>
-void Fill(char (&field)[N], std::string_view text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
-}
 
 // ---- Seeded random pages over random configurations -----------------------
 
@@ -137,11 +133,11 @@ class Random {
                                           "host:8080", "a@b", "wikihost/sub", "localhost"};
     static const char* const icons[] = {"images/", "", " :) ", "a (y) b/", "ic\"on/", "/i/"};
     static const char* const sessions[] = {"S1", "", "a\"b<c>&d", "0123456789ABCDEF"};
-    Fill(config.ServerName, servers[Below(std::size(servers))]);
+    FillField(config.ServerName, servers[Below(std::size(servers))]);
     if (Below(20) == 0) std::memset(config.ServerName, 'w', sizeof config.ServerName);
-    Fill(config.IconPath, icons[Below(std::size(icons))]);
+    FillField(config.IconPath, icons[Below(std::size(icons))]);
     if (Below(20) == 0) std::memset(config.IconPath, 'i', sizeof config.IconPath);
-    Fill(config.SessionId, sessions[Below(std::size(sessions))]);
+    FillField(config.SessionId, sessions[Below(std::size(sessions))]);
     if (Below(20) == 0) std::memset(config.SessionId, '"', sizeof config.SessionId);
     // Option bytes beyond their meaningful values now and then.
     config.SessionIdInLinks = static_cast<std::uint8_t>(Below(8) == 0 ? Below(256) : Below(2));
@@ -198,8 +194,8 @@ std::string ReadFile(const fs::path& path) {
 // and that one with underlined links and a cell class.
 void Examples(const fs::path& source, const Emit& emit) {
   WikiConfig everything = pellora::DefaultWikiConfig();
-  Fill(everything.ServerName, "wikihost");
-  Fill(everything.SessionId, "3F2A9C01D4E5B6A7");
+  FillField(everything.ServerName, "wikihost");
+  FillField(everything.SessionId, "3F2A9C01D4E5B6A7");
   everything.SessionIdInLinks = 1;
   everything.AttachmentIcons = 1;
   everything.Emoticons = 1;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pellora/pellora.h"
+#include "test_support.h"
 
 namespace pellora_calls {
 
@@ -115,11 +116,7 @@ class CallRunner {
   std::vector<Result> results_;
 };
 
-template <std::size_t N>
-void SetField(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
-}
+using pellora::test::FillField;
 
 inline SessionIdRecord MakeRecord(int32_t first, int32_t second, const std::string& cipher) {
   SessionIdRecord record;
@@ -197,9 +194,9 @@ inline std::vector<Result> RunCalls(const Exports& api, const std::string& sampl
   // as the calls above made it.
   WikiConfig own;
   std::memset(&own, 0, sizeof own);
-  SetField(own.ServerName, "own.example.net");
-  SetField(own.IconPath, "own/");
-  SetField(own.SessionId, "OWN");
+  FillField(own.ServerName, "own.example.net");
+  FillField(own.IconPath, "own/");
+  FillField(own.SessionId, "OWN");
   own.SessionIdInLinks = 1;
   own.AttachmentIcons = 1;
   own.Emoticons = 1;
@@ -229,12 +226,12 @@ inline std::vector<Result> RunCalls(const Exports& api, const std::string& sampl
   // text, emoticons on.
   WikiConfig config;
   std::memset(&config, 0, sizeof config);
-  SetField(config.ServerName, "wiki.example.org");
-  SetField(config.IconPath, "/static/icons/");
-  SetField(config.SpareIconPath, "/spare/");
-  SetField(config.SessionId, "S\"1<&>");
-  SetField(config.BaseUrl, "http://wiki.example.org/");
-  SetField(config.WikiName, "Example");
+  FillField(config.ServerName, "wiki.example.org");
+  FillField(config.IconPath, "/static/icons/");
+  FillField(config.SpareIconPath, "/spare/");
+  FillField(config.SessionId, "S\"1<&>");
+  FillField(config.BaseUrl, "http://wiki.example.org/");
+  FillField(config.WikiName, "Example");
   config.SessionIdInLinks = 1;
   config.AttachmentIcons = 2;
   config.Emoticons = 1;
