@@ -14,7 +14,6 @@ cmake -S web/native -B build-web/native -DCMAKE_BUILD_TYPE=Release -Wno-dev >/de
 cmake --build build-web/native -j "$(build_jobs)" --target web_native pellora
 node --test web/test/*.test.mjs
 bash web/test/package.sh
-if [ -f web/editor/check_editor.py ]; then
-  /usr/bin/python3 web/editor/check_editor.py --out build-web/editor
-fi
+/usr/bin/python3 web/editor/check_editor.py --pellora build-web/native/pellora/tools/pellora \
+  --out build-web/editor
 node web/bench/speed.mjs build-web/native/web_native --size 16 --runs 5
