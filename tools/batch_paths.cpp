@@ -132,7 +132,8 @@ std::string FindOutputClash(const std::vector<BatchPage>& pages, const std::stri
     const auto [first, added] = byOutput.emplace(OutputKey(page.output), &page);
     if (!added) {
       return first->second->input.u8string() + " and " + page.input.u8string() +
-             " would both be written to " + (fs::path(outDir) / page.output).u8string();
+             " would both be written to " +
+             (fs::path(outDir) / first->second->output).u8string();
     }
   }
   for (const BatchPage& page : pages) {

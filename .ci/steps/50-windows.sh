@@ -68,3 +68,13 @@ done
 (cd "$tree" && "$native/tools/pellora" wiki --out-dir native --emoticons pages)
 diff -r "$tree/windows" "$tree/native"
 echo "pellora.exe: $(find "$tree/windows" -type f | wc -l) pages as the native program writes them"
+# Windows file systems ignore the case of names: two pages whose outputs differ
+# only in case clash there, a usage error before anything is written.
+mkdir -p "$tree/cases" && printf 'a\n' >"$tree/cases/Page.wiki" && printf 'b\n' >"$tree/cases/page.wiki"
+status=0
+(cd "$tree" && WINEPREFIX=$plain/wineprefix WINEDEBUG=-all wine "$plain/tools/pellora.exe" wiki \
+  --out-dir cases-out cases) || status=$?
+if [ "$status" -ne 1 ] || [ -e "$tree/cases-out" ]; then
+  echo "pellora.exe: outputs differing in case only: status $status, expected a usage error (1)"
+  exit 1
+fi
