@@ -15,7 +15,7 @@ using pellora::wiki::ClassMasks;
 
 // The classes of byte c after byte before, as the header describes them.
 ClassMasks Expected(const unsigned char* data, std::size_t n, unsigned char before) {
-  ClassMasks m;
+  ClassMasks m{};
   for (std::size_t k = 0; k < n; ++k) {
     const char c = static_cast<char>(data[k]);
     const char b = static_cast<char>(k == 0 ? before : data[k - 1]);

@@ -53,7 +53,7 @@ bool Avx2Available() { return __builtin_cpu_supports("avx2"); }
 
 __attribute__((target("avx2"))) ClassMasks ClassifyAvx2(const unsigned char* data,
                                                          unsigned char before) {
-  ClassMasks m;
+  ClassMasks m{};
   const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
   // The first 32 bytes' earlier bytes: the byte before, then bytes 0 to 30.
   alignas(32) unsigned char earlier[32];

@@ -38,13 +38,14 @@
 
 namespace pellora::wiki {
 
-// The bits of 64 bytes, bit k for byte k.
+// The bits of 64 bytes, bit k for byte k. (No member initializers: a window
+// of them is written before it is read, and is not cleared first.)
 struct ClassMasks {
-  std::uint64_t lineBreaks = 0;
-  std::uint64_t block = 0;
-  std::uint64_t markers = 0;
-  std::uint64_t pairs = 0;
-  std::uint64_t spaces = 0;
+  std::uint64_t lineBreaks;
+  std::uint64_t block;
+  std::uint64_t markers;
+  std::uint64_t pairs;
+  std::uint64_t spaces;
 };
 
 // Per byte value: the classes a byte is in by itself, and the conditions on
@@ -86,7 +87,7 @@ constexpr bool IsMarker(unsigned char c, unsigned char before) {
 // The portable form: n bytes at data (n at most 64), before the byte before
 // data[0].
 inline ClassMasks ClassifyPortable(const unsigned char* data, std::size_t n, unsigned char before) {
-  ClassMasks m;
+  ClassMasks m{};
   for (std::size_t k = 0; k < n; ++k) {
     const unsigned char c = data[k];
     const unsigned char b = kByteClasses.bits[c];
@@ -138,7 +139,7 @@ inline void Classify16(__m128i chunk, __m128i before, unsigned shift, ClassMasks
 
 // 64 bytes at data, before the byte before data[0].
 inline ClassMasks Classify64(const unsigned char* data, unsigned char before) {
-  ClassMasks m;
+  ClassMasks m{};
   const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
   Classify16(first, _mm_or_si128(_mm_slli_si128(first, 1), _mm_cvtsi32_si128(before)), 0, m);
   for (unsigned k = 16; k < 64; k += 16) {
@@ -172,9 +173,10 @@ inline ClassMasks Classify(const unsigned char* data, std::size_t n, unsigned ch
 }
 
 // The classes of a whole text, kept for one window of it at a time so that
-// memory stays bounded however long the text is: the window that holds the
-// position asked about is classified when first needed. Next() walks the
-// chosen classes' bits, a few instructions per byte found.
+// memory stays bounded however long the text is (and small enough for the
+// stack): the window that holds the position asked about is classified when
+// first needed. Next() walks the chosen classes' bits, a few instructions per
+// byte found.
 class ByteIndex {
  public:
   enum Select : unsigned {
@@ -184,10 +186,20 @@ class ByteIndex {
     kPairs = 8,
     kSpaces = 16,
   };
-  static constexpr std::size_t kWindow = 64 * 1024;
+  static constexpr std::size_t kWindow = 4096;
   static constexpr std::size_t kBlocks = kWindow / 64;
 
-  ByteIndex(const char* data, std::size_t size) : data_(data), size_(size) {}
+  ByteIndex() = default;
+  ByteIndex(const char* data, std::size_t size) { Reset(data, size); }
+  ByteIndex(const ByteIndex&) = delete;
+  ByteIndex& operator=(const ByteIndex&) = delete;
+
+  // Indexes another text.
+  void Reset(const char* data, std::size_t size) {
+    data_ = data;
+    size_ = size;
+    windowFrom_ = kNoWindow;
+  }
 
   std::size_t Size() const { return size_; }
 
@@ -226,9 +238,11 @@ class ByteIndex {
   }
   void Load(std::size_t windowFrom);
 
-  const char* data_;
-  std::size_t size_;
-  std::size_t windowFrom_ = ~std::size_t{0} / 2;
+  static constexpr std::size_t kNoWindow = ~std::size_t{0} / 2;
+
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t windowFrom_ = kNoWindow;
   ClassMasks masks_[kBlocks];
 };
 

@@ -37,6 +37,7 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
     suffix += kSessionMarker;
     AppendHtmlEscaped(suffix, settings.SessionId);
   }
+  SetRootLinks(settings);
   if (!HoldsZero(cellClass)) {
     settings.TableSeparator = "</td><td Class=\"";
     settings.TableSeparator += cellClass;

@@ -141,11 +141,11 @@ void AppendIcon(HtmlWriter& out, std::size_t found, const PageSettings& settings
   out += ".gif\" width=\"14\" height=\"12\" alt=\"\">";
 }
 
-// Writes the link text with its attachment icon (AddAttachmentIcon) into out.
-void AppendWithAttachmentIcon(HtmlWriter& out, std::string_view linkText, std::string_view target,
-                              const PageSettings& settings) {
-  std::size_t found = kNoIcon;
-  const bool dot = settings.AttachmentIcons != 0 && FindAttachmentIcon(target, found);
+// Writes the link text with the icon of extension `found` (kNoIcon for
+// none) before or after it, as AttachmentIcons selects, when the target
+// holds a dot.
+void AppendWithAttachmentIcon(HtmlWriter& out, std::string_view linkText, bool dot,
+                              std::size_t found, const PageSettings& settings) {
   if (dot && settings.AttachmentIcons == 1) {
     out += linkText;
     out += ' ';
@@ -161,18 +161,17 @@ void AppendWithAttachmentIcon(HtmlWriter& out, std::string_view linkText, std::s
 
 }  // namespace
 
-std::string AddAttachmentIcon(std::string linkText, std::string_view target,
-                              const PageSettings& settings) {
-  std::size_t found = kNoIcon;
-  if (!FindAttachmentIcon(target, found)) return linkText;
-  std::string icon;
-  {
-    HtmlWriter iconOut(icon);
-    AppendIcon(iconOut, found, settings);
-  }
-  if (settings.AttachmentIcons == 1) return linkText + " " + icon;
-  if (settings.AttachmentIcons == 2) return icon + " " + linkText;
-  return linkText;
+void SetRootLinks(PageSettings& settings) {
+  const std::string_view server = settings.ServerName;
+  std::string own(server);
+  own += '/';
+  settings.RootLinkOwn = settings.SessionIdInLinks == 1 && PointsAtOwnServer(own, server);
+  settings.RootHoldsDot = FindAttachmentIcon(server, settings.RootIcon);
+  settings.RootLinkStart.clear();
+  HtmlWriter start(settings.RootLinkStart);
+  start += "<a href=\"HTTP://";
+  AppendQuoteEscaped(start, server);
+  start += '/';
 }
 
 std::size_t AppendBareLink(HtmlWriter& out, std::string_view line, std::size_t start,
@@ -241,28 +240,27 @@ std::size_t AppendBracketLink(HtmlWriter& out, std::string_view line, std::size_
     out += "</u>";
     return last;
   }
-  scheme.remove_prefix(1);  // the "["
-  char local[256];
-  std::string large;
-  if (scheme == "/") {
-    // A path on the own server, put together on the stack when it fits.
-    scheme = "HTTP://";
-    const std::string_view server = settings.ServerName;
-    const std::size_t size = server.size() + 1 + rest.size();
-    char* full = local;
-    if (size > sizeof local) {
-      large.resize(size);
-      full = large.data();
+  std::size_t found = kNoIcon;
+  bool dot = false;
+  if (scheme.size() == 2) {
+    // "[/": a path on the own server, whose target is the server name, "/"
+    // and the path.
+    out += settings.RootLinkStart;
+    AppendQuoteEscaped(out, rest);
+    if (settings.RootLinkOwn) out += settings.SessionSuffix;
+    out += "\">";
+    if (settings.AttachmentIcons != 0) {
+      dot = FindAttachmentIcon(rest, found) || settings.RootHoldsDot;
+      if (settings.RootIcon < found) found = settings.RootIcon;
     }
-    if (!server.empty()) std::memcpy(full, server.data(), server.size());  // may hold no pointer
-    full[server.size()] = '/';
-    std::memcpy(full + server.size() + 1, rest.data(), rest.size());
-    rest = std::string_view(full, size);
+  } else {
+    scheme.remove_prefix(1);  // the "["
+    const bool suffix =
+        settings.SessionIdInLinks == 1 && PointsAtOwnServer(rest, settings.ServerName);
+    AppendHref(out, scheme, rest, suffix ? std::string_view(settings.SessionSuffix) : "");
+    if (settings.AttachmentIcons != 0) dot = FindAttachmentIcon(rest, found);
   }
-  const bool suffix =
-      settings.SessionIdInLinks == 1 && PointsAtOwnServer(rest, settings.ServerName);
-  AppendHref(out, scheme, rest, suffix ? std::string_view(settings.SessionSuffix) : "");
-  AppendWithAttachmentIcon(out, linkText, rest, settings);
+  AppendWithAttachmentIcon(out, linkText, dot, found, settings);
   out += "</a>";
   return last;
 }

@@ -56,6 +56,15 @@ struct PageSettings {
   // text, with every "||" in it already replaced by the former.
   std::string TableSeparator;
   std::string TableRowStart;
+  // Derived once per page for links to the own server ("[/"), whose target
+  // is the server name, "/" and the path: the anchor's start up to the path,
+  // whether the session identifier follows (the host part lies within the
+  // server name), and what the server name holds for the attachment icon
+  // (an extension never spans the "/").
+  std::string RootLinkStart;
+  bool RootLinkOwn = false;
+  bool RootHoldsDot = false;
+  std::size_t RootIcon = 0;
 };
 
 PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellClass,
@@ -174,10 +183,8 @@ std::size_t AppendBracketLink(HtmlWriter& out, std::string_view line, std::size_
 // "/:?#", and its host part holds no "@".
 bool PointsAtOwnServer(std::string_view rest, std::string_view serverName);
 
-// The link text with the icon of the target's file type before or after it,
-// as AttachmentIcons selects.
-std::string AddAttachmentIcon(std::string linkText, std::string_view target,
-                              const PageSettings& settings);
+// Fills the settings' RootLink fields from the others.
+void SetRootLinks(PageSettings& settings);
 
 // Writes text with each double quote as "&quot;".
 void AppendQuoteEscaped(HtmlWriter& out, std::string_view text);
