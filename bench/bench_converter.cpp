@@ -13,7 +13,6 @@
 #include "corpus.h"
 #include "model/literal_converter.h"
 #include "wiki/converter.h"
-#include "wiki/stages.h"
 
 namespace {
 
@@ -53,27 +52,19 @@ constexpr Construct kBlockConstructs[] = {Construct::Lists, Construct::Tables, C
                                           Construct::LineBreaks};
 constexpr Form kForms[] = {Form::Flat, Form::Nested, Form::Worst};
 
-// The literal model against the real scanner, one long line of the block
-// stage's output; the model is quadratic, so the sizes stay small.
+// The literal model against the real converter, one long line; the model
+// is quadratic, so the sizes stay small.
 template <bool Literal>
 void ScanLine(benchmark::State& state, Construct construct) {
   const WikiConfig config = pellora::bench::BenchConfig(true);
-  const pellora::wiki::PageSettings settings = pellora::wiki::MakePageSettings(config, "", false);
-  pellora::wiki::ConverterState converterState;
   const std::string line =
       pellora::bench::ConstructInput(construct, Form::Flat, static_cast<std::size_t>(state.range(0)));
-  pellora::wiki::BlockLine block;
-  pellora::wiki::RenderBlockInto(line, converterState, settings, block, pellora::wiki::MarksOf(line));
   for (auto _ : state) {
     if constexpr (Literal) {
-      std::string out = pellora::model::LiteralScanInline(block, false, settings);
+      std::string out = pellora::model::LiteralConvertPage(line, config, "", false);
       benchmark::DoNotOptimize(out.data());
     } else {
-      std::string html;
-      {
-        pellora::wiki::HtmlWriter out(html);
-        pellora::wiki::ScanInline(block, false, settings, out);
-      }
+      std::string html = pellora::wiki::ConvertPage(line, config, "", false);
       benchmark::DoNotOptimize(html.data());
     }
   }

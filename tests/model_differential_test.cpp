@@ -127,19 +127,21 @@ TEST(ModelDifferential, RandomLinesMatchInAndOutOfCodeBlocks) {
   Generator gen(seed + 1);
   for (int round = 0; round < 20000; ++round) {
     const WikiConfig config = gen.Config();
-    const pellora::wiki::PageSettings settings =
-        pellora::wiki::MakePageSettings(config, "c", gen.Below(4) == 0);
-    pellora::wiki::BlockLine line;
+    const bool underline = gen.Below(4) == 0;
+    pellora::model::reference::BlockLine line;
     line.text = gen.Line() + gen.Line();
     const bool code = gen.Below(3) == 0;
     line.fenceLine = code && gen.Below(2) == 0;
     if (code && gen.Below(2) == 0 && line.text.size() >= 18) line.tagAt = gen.Below(line.text.size() - 17);
-    const std::string expected = LiteralScanInline(line, code, settings);
-    std::string actual;
-    {
-      pellora::wiki::HtmlWriter out(actual);
-      pellora::wiki::ScanInline(line, code, settings, out);
-    }
+    const std::string expected = LiteralScanInline(
+        line, code, pellora::model::reference::MakePageSettings(config, "c", underline));
+    pellora::wiki::BlockLine real;
+    real.text = line.text;
+    real.fenceLine = line.fenceLine;
+    real.tagAt = line.tagAt;
+    pellora::wiki::OutputBuffer out;
+    pellora::wiki::ScanInline(real, code, pellora::wiki::MakePageSettings(config, "c", underline), out);
+    const std::string actual = out.ToString();
     if (actual != expected) {
       ADD_FAILURE() << "round " << round << "\nline:     " << testing::PrintToString(line.text)
                     << "\nexpected: " << testing::PrintToString(expected)

@@ -1,4 +1,4 @@
-// Pellora: the converter's C exports, thin wrappers over the C++ interface.
+// Pellora: the converter's C exports, thin wrappers over the converter.
 // WikiToHtml and WikiToHtmlSized convert under the process-wide
 // configuration; WikiToHtmlConfigured under the caller's own and touches
 // nothing process-wide, so any number of threads may call it at once.
@@ -10,39 +10,29 @@
 #include "pellora/pellora.h"
 #include "pellora/pellora.hpp"
 #include "text/text.h"
+#include "wiki/converter.h"
 
 namespace {
 
-std::string ConvertCallerPage(const char* page, const WikiConfig& config, const char* cellClass,
-                              const void* underlineLinks) {
-  return pellora::ConvertPage(pellora::text::ReadCallerBuffer(page), config,
-                              pellora::text::ReadCallerBuffer(cellClass),
-                              underlineLinks != nullptr ? pellora::LinkStyle::Underlined
-                                                        : pellora::LinkStyle::Anchors);
-}
-
 // The bounded conversion with the result rules of WikiToHtmlSized, under
-// config.
+// config: the HTML is written straight into output while it fits.
 int32_t ConvertBounded(const char* page, const WikiConfig& config, const char* cellClass,
                        const void* underlineLinks, char* output, size_t outputSize) {
-  std::string html;
+  size_t length = 0;
   try {
-    html = ConvertCallerPage(page, config, cellClass, underlineLinks);
+    length = pellora::wiki::ConvertPageInto(
+        pellora::text::ReadCallerBuffer(page), config, pellora::text::ReadCallerBuffer(cellClass),
+        underlineLinks != nullptr, output, outputSize);
   } catch (...) {
     // Out of memory: no HTML to report.
     if (outputSize > 0) output[0] = '\0';
     return -1;
   }
-  if (html.size() > static_cast<size_t>(INT32_MAX)) {
+  if (length > static_cast<size_t>(INT32_MAX)) {
     if (outputSize > 0) output[0] = '\0';
     return -1;
   }
-  if (outputSize > 0) {
-    const size_t n = html.size() < outputSize - 1 ? html.size() : outputSize - 1;
-    std::memcpy(output, html.data(), n);
-    output[n] = '\0';
-  }
-  return static_cast<int32_t>(html.size());
+  return static_cast<int32_t>(length);
 }
 
 }  // namespace
@@ -53,9 +43,8 @@ PELLORA_API int32_t PELLORA_CALL WikiToHtml(char* PageBuffer, const char* CellCl
                                             const void* UnderlineLinks) {
   if (PageBuffer == nullptr) return 1;  // nowhere to read from or write to
   try {
-    const std::string html =
-        ConvertCallerPage(PageBuffer, pellora::ProcessConfig(), CellClass, UnderlineLinks);
-    std::memcpy(PageBuffer, html.c_str(), html.size() + 1);
+    pellora::wiki::ConvertPageOver(PageBuffer, pellora::ProcessConfig(),
+                                   pellora::text::ReadCallerBuffer(CellClass), UnderlineLinks != nullptr);
   } catch (...) {
     // Out of memory is the only possible failure. The empty text, never the
     // page: a host serves the buffer as HTML, and the page is not.

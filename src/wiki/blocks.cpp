@@ -215,13 +215,12 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
   const BlockRoute route = RouteOf(m0, m1, codeOpen);
   switch (route) {
     case BlockRoute::Table: {
-      // The row is written over the scratch memory, which keeps its size
-      // for the next row, and copied into the line's text.
-      std::string& row = result.scratch;
-      HtmlWriter rowOut(row, 0);
-      AppendTableLine(rowOut, std::string_view(text).substr(markerAt), settings, state.TableOpen);
-      text.assign(rowOut.Data(), rowOut.Size());
-      rowOut.Release();
+      // The row is written into memory kept from row to row, and copied
+      // into the line's text.
+      OutputBuffer& row = result.row;
+      row.Clear();
+      AppendTableLine(row, std::string_view(text).substr(markerAt), settings, state.TableOpen);
+      text.assign(row.Data(), row.Size());
       isTableLine = true;
       break;
     }

@@ -7,6 +7,7 @@
 // line break has no empty last line.
 #include "wiki/converter.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@
 #include "text/text.h"
 #include "wiki/fast_text.h"
 #include "wiki/find_any.h"
-#include "wiki/html_writer.h"
+#include "wiki/output_buffer.h"
 #include "wiki/stages.h"
 
 namespace pellora::wiki {
@@ -32,11 +33,10 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
   settings.UnderlineLinks = underlineLinks;
   // The session identifier may come from a decrypted URL parameter; escaped,
   // it cannot end the attribute it is written into.
-  {
-    HtmlWriter suffix(settings.SessionSuffix);
-    suffix += kSessionMarker;
-    AppendHtmlEscaped(suffix, settings.SessionId);
-  }
+  OutputBuffer suffix;
+  suffix += kSessionMarker;
+  AppendHtmlEscaped(suffix, settings.SessionId);
+  settings.SessionSuffix = suffix.ToString();
   SetRootLinks(settings);
   if (!HoldsZero(cellClass)) {
     settings.TableSeparator = "</td><td Class=\"";
@@ -80,7 +80,7 @@ BlockRoute RouteOfLine(std::string_view line, bool codeBlockOpen, std::size_t& m
 class LineBuffer {
  public:
   // Memory for a table row, kept at its size from row to row.
-  std::string& Row() { return row_; }
+  OutputBuffer& Row() { return row_; }
 
   // The line with "<" and ">" escaped, then suffix.
   std::string_view Escaped(std::string_view line, bool angleBrackets, std::string_view suffix) {
@@ -109,12 +109,12 @@ class LineBuffer {
 
   std::unique_ptr<char[]> data_;
   std::size_t capacity_ = 0;
-  std::string row_;
+  OutputBuffer row_;
 };
 
 void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
                 const PageSettings& settings, BlockLine& block, LineBuffer& direct,
-                HtmlWriter& out) {
+                OutputBuffer& out) {
   // Most lines are text in a paragraph or in a code block: with nothing open
   // that they would close or continue, no heading and no block marker, the
   // block stage only escapes them and gives them their line break (inside a
@@ -143,11 +143,10 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
   if (route == BlockRoute::Table && !listsOpen && !marks.equalsSigns) {
     const std::string_view trimmed =
         direct.Escaped(line.substr(markerAt), marks.angleBrackets, "<br>\r\n");
-    HtmlWriter rowOut(direct.Row(), 0);
-    AppendTableLine(rowOut, trimmed, settings, state.TableOpen);
-    const std::string_view row(rowOut.Data(), rowOut.Size());
-    rowOut.Release();
-    ScanInlineText(row, settings, out);
+    OutputBuffer& row = direct.Row();
+    row.Clear();
+    AppendTableLine(row, trimmed, settings, state.TableOpen);
+    ScanInlineText(row.View(0), settings, out);
     return;
   }
   RenderBlockInto(line, state, settings, block, marks);
@@ -158,7 +157,7 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
 
 namespace {
 
-void ConvertLines(std::string_view page, const PageSettings& settings, HtmlWriter& out) {
+void ConvertLines(std::string_view page, const PageSettings& settings, OutputBuffer& out) {
   ConverterState state;
   BlockLine block;
   LineBuffer direct;
@@ -203,12 +202,55 @@ std::string ConvertPage(std::string_view page, const WikiConfig& config,
   cellClass = cellClass.substr(0, cellClass.find('\0'));
 
   const PageSettings settings = MakePageSettings(config, cellClass, underlineLinks);
-  std::string html;
-  html.reserve(page.size() + page.size() / 2 + 64);
-  HtmlWriter out(html);
+  // Most pages' HTML is at most half as long again; longer HTML grows it.
+  OutputBuffer out(page.size() + page.size() / 2 + 64);
   ConvertLines(page, settings, out);
-  out.Finish();
-  return html;
+  return out.ToString();  // the one copy, into the string the interface returns
+}
+
+void ConvertPageOver(char* pageBuffer, const WikiConfig& config, std::string_view cellClass,
+                     bool underlineLinks) {
+  const std::string_view page = text::ReadCallerBuffer(pageBuffer);
+  if (page.empty()) {
+    std::memcpy(pageBuffer, kEmptyPageHtml.data(), kEmptyPageHtml.size());
+    pageBuffer[kEmptyPageHtml.size()] = '\0';
+    return;
+  }
+  cellClass = cellClass.substr(0, cellClass.find('\0'));
+  OutputBuffer out(page.size() + page.size() / 2 + 64);
+  ConvertLines(page, MakePageSettings(config, cellClass, underlineLinks), out);
+  std::memcpy(pageBuffer, out.Data(), out.Size());  // the one copy, over the page
+  pageBuffer[out.Size()] = '\0';
+}
+
+std::size_t ConvertPageInto(std::string_view page, const WikiConfig& config,
+                            std::string_view cellClass, bool underlineLinks, char* output,
+                            std::size_t outputSize) {
+  page = page.substr(0, page.find('\0'));
+  cellClass = cellClass.substr(0, cellClass.find('\0'));
+  // The HTML goes straight into the caller's memory while it fits, leaving
+  // room for the zero byte, unless that memory holds the page, which is read
+  // as the HTML is written.
+  const std::uintptr_t pageFrom = reinterpret_cast<std::uintptr_t>(page.data());
+  const std::uintptr_t outputFrom = reinterpret_cast<std::uintptr_t>(output);
+  const bool overlaps = outputSize > 0 && outputFrom < pageFrom + page.size() + 1 &&
+                        pageFrom < outputFrom + outputSize;
+  OutputBuffer out = overlaps || outputSize == 0 ? OutputBuffer(page.size() + page.size() / 2 + 64)
+                                                 : OutputBuffer(output, outputSize - 1);
+  if (page.empty()) {
+    out += kEmptyPageHtml;
+  } else {
+    ConvertLines(page, MakePageSettings(config, cellClass, underlineLinks), out);
+  }
+  const std::size_t size = out.Size();
+  if (outputSize > 0) {
+    // What no longer fitted went to the heap: its first outputSize - 1
+    // characters are copied, once.
+    const std::size_t kept = size < outputSize - 1 ? size : outputSize - 1;
+    if (!out.InCallerMemory()) std::memmove(output, out.Data(), kept);
+    output[kept] = '\0';
+  }
+  return size;
 }
 
 }  // namespace pellora::wiki

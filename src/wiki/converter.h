@@ -18,6 +18,20 @@ namespace pellora::wiki {
 std::string ConvertPage(std::string_view page, const WikiConfig& config,
                         std::string_view cellClass, bool underlineLinks);
 
+// The same written into the caller's outputSize bytes at output, snprintf
+// style: its first outputSize - 1 characters and a zero byte (nothing for an
+// outputSize of 0). Returns the length of the whole HTML. The HTML is
+// written there directly while it fits; output may hold the page itself.
+std::size_t ConvertPageInto(std::string_view page, const WikiConfig& config,
+                            std::string_view cellClass, bool underlineLinks, char* output,
+                            std::size_t outputSize);
+
+// The same written, with a zero byte, over the zero-terminated page in
+// pageBuffer, which must have room for it: the HTML is copied there once,
+// after the whole page is converted.
+void ConvertPageOver(char* pageBuffer, const WikiConfig& config, std::string_view cellClass,
+                     bool underlineLinks);
+
 // The HTML of the empty page.
 inline constexpr std::string_view kEmptyPageHtml =
     "<br>Pellora Format Parsing Error, no content passed.<br>";

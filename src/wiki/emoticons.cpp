@@ -4,7 +4,7 @@
 #include <string>
 
 #include "text/text.h"
-#include "wiki/html_writer.h"
+#include "wiki/output_buffer.h"
 #include "wiki/stages.h"
 
 namespace pellora::wiki {
@@ -129,16 +129,14 @@ constexpr std::string_view kTagEnd = "\">";
 // icon path that holds no space the tag holds no replacement text (each
 // begins with one), and the gathered text only the one it ends with; this
 // does the general case, for an icon path with a space.
-void ReplaceInTurn(HtmlWriter& out, std::size_t from, const Emoticon& row,
+void ReplaceInTurn(OutputBuffer& out, std::size_t from, const Emoticon& row,
                    std::string_view iconPath) {
   std::string text(out.View(from));
-  std::string tag;
-  {
-    HtmlWriter tagOut(tag);
-    for (std::string_view piece : {kTagStart, iconPath, row.file, kTagSize, row.alt, kTagEnd}) {
-      tagOut.Append(piece);
-    }
+  OutputBuffer tagOut;
+  for (std::string_view piece : {kTagStart, iconPath, row.file, kTagSize, row.alt, kTagEnd}) {
+    tagOut.Append(piece);
   }
+  const std::string_view tag = tagOut.View(0);
   for (std::string_view replace : row.replace) {
     if (replace.empty()) continue;
     std::size_t found = std::string::npos;
@@ -183,7 +181,7 @@ EmoticonMatch EmoticonEndingAt(std::string_view text) {
   return {code, code != 0 ? std::size_t{5} : 0};
 }
 
-void ReplaceEmoticonAtEnd(HtmlWriter& out, std::size_t from, EmoticonMatch match,
+void ReplaceEmoticonAtEnd(OutputBuffer& out, std::size_t from, EmoticonMatch match,
                           std::string_view iconPath) {
   const Emoticon& row = kEmoticons[match.code - 1];
   if (iconPath.find(' ') != std::string_view::npos) {

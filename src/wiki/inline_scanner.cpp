@@ -27,7 +27,7 @@
 
 #include "text/text.h"
 #include "wiki/find_any.h"
-#include "wiki/html_writer.h"
+#include "wiki/output_buffer.h"
 #include "wiki/stages.h"
 
 namespace pellora::wiki {
@@ -193,7 +193,7 @@ std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n, Watch
 constexpr std::string_view kCodeOpenEscaped = "&lt;code&gt;";
 constexpr std::string_view kCodeCloseEscaped = "&lt;/code&gt;";
 
-bool EndsWith(const HtmlWriter& out, std::size_t from, std::string_view suffix) {
+bool EndsWith(const OutputBuffer& out, std::size_t from, std::string_view suffix) {
   return out.Size() - from >= suffix.size() &&
          std::memcmp(out.Data() + out.Size() - suffix.size(), suffix.data(), suffix.size()) == 0;
 }
@@ -225,7 +225,7 @@ const LinkPrefix* CompletedPrefix(std::string_view line, std::size_t from, std::
 
 }  // namespace
 
-void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, HtmlWriter& out) {
+void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, OutputBuffer& out) {
   // The first 18 characters stay as they are (a line that opens a block
   // begins with the 18-character opening tag), except on fence lines; the
   // opening tag written for this line is never mapped.
@@ -264,7 +264,7 @@ void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, Html
 }
 
 void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& settings,
-                HtmlWriter& out) {
+                OutputBuffer& out) {
   if (codeBlockOpen) {
     ScanCodeText(line.text, line.fenceLine, line.tagAt, out);
   } else {
@@ -272,7 +272,7 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
   }
 }
 
-void ScanInlineText(std::string_view text, const PageSettings& settings, HtmlWriter& out) {
+void ScanInlineText(std::string_view text, const PageSettings& settings, OutputBuffer& out) {
   const std::size_t n = text.size();
   bool on[ToggleCount] = {};
   int onCount = 0;  // how many of them are on

@@ -11,7 +11,7 @@
 
 #include "text/text.h"
 #include "wiki/find_any.h"
-#include "wiki/html_writer.h"
+#include "wiki/output_buffer.h"
 #include "wiki/stages.h"
 
 namespace pellora::wiki {
@@ -38,7 +38,7 @@ struct ExtensionStart {
 };
 constexpr ExtensionStart kExtensionStart;
 
-void AppendHref(HtmlWriter& html, std::string_view scheme, std::string_view rest,
+void AppendHref(OutputBuffer& html, std::string_view scheme, std::string_view rest,
                 std::string_view suffix) {
   html += "<a href=\"";
   AppendQuoteEscaped(html, scheme);
@@ -57,7 +57,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void AppendQuoteEscaped(HtmlWriter& out, std::string_view text) {
+void AppendQuoteEscaped(OutputBuffer& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t quote = FindAnyOf<'"'>(text.data(), i, text.size());
     out.Append(text.data() + i, quote - i);
@@ -67,7 +67,7 @@ void AppendQuoteEscaped(HtmlWriter& out, std::string_view text) {
   }
 }
 
-void AppendHtmlEscaped(HtmlWriter& out, std::string_view text) {
+void AppendHtmlEscaped(OutputBuffer& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -133,7 +133,7 @@ bool FindAttachmentIcon(std::string_view target, std::size_t& found) {
 }
 
 // The image tag of the icon of extension `found`; nothing for kNoIcon.
-void AppendIcon(HtmlWriter& out, std::size_t found, const PageSettings& settings) {
+void AppendIcon(OutputBuffer& out, std::size_t found, const PageSettings& settings) {
   if (found == kNoIcon) return;
   out += "<img src=\"";
   out += settings.IconPath;
@@ -144,7 +144,7 @@ void AppendIcon(HtmlWriter& out, std::size_t found, const PageSettings& settings
 // Writes the link text with the icon of extension `found` (kNoIcon for
 // none) before or after it, as AttachmentIcons selects, when the target
 // holds a dot.
-void AppendWithAttachmentIcon(HtmlWriter& out, std::string_view linkText, bool dot,
+void AppendWithAttachmentIcon(OutputBuffer& out, std::string_view linkText, bool dot,
                               std::size_t found, const PageSettings& settings) {
   if (dot && settings.AttachmentIcons == 1) {
     out += linkText;
@@ -167,14 +167,14 @@ void SetRootLinks(PageSettings& settings) {
   own += '/';
   settings.RootLinkOwn = settings.SessionIdInLinks == 1 && PointsAtOwnServer(own, server);
   settings.RootHoldsDot = FindAttachmentIcon(server, settings.RootIcon);
-  settings.RootLinkStart.clear();
-  HtmlWriter start(settings.RootLinkStart);
+  OutputBuffer start;
   start += "<a href=\"HTTP://";
   AppendQuoteEscaped(start, server);
   start += '/';
+  settings.RootLinkStart = start.ToString();
 }
 
-std::size_t AppendBareLink(HtmlWriter& out, std::string_view line, std::size_t start,
+std::size_t AppendBareLink(OutputBuffer& out, std::string_view line, std::size_t start,
                            std::size_t prefixLength, const PageSettings& settings) {
   const std::size_t restAt = start + prefixLength;
   // One past the URL's last character: a line break, a blank, a double
@@ -205,7 +205,7 @@ std::size_t AppendBareLink(HtmlWriter& out, std::string_view line, std::size_t s
   return end - 1;
 }
 
-std::size_t AppendBracketLink(HtmlWriter& out, std::string_view line, std::size_t start,
+std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::size_t start,
                               std::size_t prefixLength, const PageSettings& settings) {
   const std::size_t restAt = start + prefixLength;
   // The URL ends before the first space, "]" or "<" (a "<" can only be

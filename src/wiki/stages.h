@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "pellora/pellora.h"
-#include "wiki/html_writer.h"
+#include "wiki/output_buffer.h"
 
 namespace pellora::wiki {
 
@@ -99,7 +99,7 @@ int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack
 std::string RenderTableLine(std::string_view line, std::string_view cellClass, bool& tableOpen);
 // The same appended to out, for a line as the block stage builds it: trimmed
 // begins with "||" and ends in the line's only "<br>\r\n".
-void AppendTableLine(HtmlWriter& out, std::string_view trimmed, const PageSettings& settings,
+void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSettings& settings,
                      bool& tableOpen);
 
 // ***  Code blocks  ***
@@ -131,6 +131,7 @@ struct BlockLine {
   bool fenceLine = false;              // a fence handled while a block was open
   std::size_t tagAt = std::string::npos;  // the code block's opening tag, if written here
   std::string scratch;  // working memory of the block stage, reused from line to line
+  OutputBuffer row;     // a table row, its memory reused from row to row
 };
 
 // The handler the block stage routes a line to by the first two characters
@@ -159,12 +160,12 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
 
 // Scans one line after the block stage and appends its HTML to out.
 void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& settings,
-                HtmlWriter& out);
+                OutputBuffer& out);
 // The same for a line outside a code block, given as its text.
-void ScanInlineText(std::string_view text, const PageSettings& settings, HtmlWriter& out);
+void ScanInlineText(std::string_view text, const PageSettings& settings, OutputBuffer& out);
 // The same for a line inside a code block: fenceLine maps its first 18
 // characters too, and the opening tag at tagAt (npos for none) is not mapped.
-void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, HtmlWriter& out);
+void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, OutputBuffer& out);
 
 // ***  Links  ***
 
@@ -173,9 +174,9 @@ inline constexpr std::string_view kSessionMarker = "&SessionID=";
 // Links written into out; start is the 0-based index of the prefix in line,
 // prefixLength its length. They return the index of the last character of
 // the line that the link consumed.
-std::size_t AppendBareLink(HtmlWriter& out, std::string_view line, std::size_t start,
+std::size_t AppendBareLink(OutputBuffer& out, std::string_view line, std::size_t start,
                            std::size_t prefixLength, const PageSettings& settings);
-std::size_t AppendBracketLink(HtmlWriter& out, std::string_view line, std::size_t start,
+std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::size_t start,
                               std::size_t prefixLength, const PageSettings& settings);
 
 // Whether a link target, without its scheme, points at the own server: it
@@ -187,9 +188,9 @@ bool PointsAtOwnServer(std::string_view rest, std::string_view serverName);
 void SetRootLinks(PageSettings& settings);
 
 // Writes text with each double quote as "&quot;".
-void AppendQuoteEscaped(HtmlWriter& out, std::string_view text);
+void AppendQuoteEscaped(OutputBuffer& out, std::string_view text);
 // Writes text with "&", double quote, "<" and ">" as entities.
-void AppendHtmlEscaped(HtmlWriter& out, std::string_view text);
+void AppendHtmlEscaped(OutputBuffer& out, std::string_view text);
 
 // ***  Emoticons  ***
 
@@ -205,7 +206,7 @@ struct EmoticonMatch {
 EmoticonMatch EmoticonEndingAt(std::string_view text);
 // Replaces the emoticon that what out holds from `from` on ends with (match)
 // by its image tag, the icon path before its file.
-void ReplaceEmoticonAtEnd(HtmlWriter& out, std::size_t from, EmoticonMatch match,
+void ReplaceEmoticonAtEnd(OutputBuffer& out, std::size_t from, EmoticonMatch match,
                           std::string_view iconPath);
 
 }  // namespace pellora::wiki

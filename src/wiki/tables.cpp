@@ -73,7 +73,7 @@ std::string RenderTableLine(std::string_view line, std::string_view cellClass, b
   return front;
 }
 
-void AppendTableLine(HtmlWriter& out, std::string_view trimmed, const PageSettings& settings,
+void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSettings& settings,
                      bool& tableOpen) {
   if (settings.TableSeparator.empty() || HoldsZero(trimmed) || !StartsWith(trimmed, "||") ||
       !EndsWith(trimmed, "<br>\r\n")) {

@@ -14,7 +14,7 @@ using text::FindText;
 using text::ReplaceFirst;
 using text::SubText;
 using text::ToUpperAscii;
-using wiki::PageSettings;
+using reference::PageSettings;
 
 using Int = std::int64_t;
 
@@ -121,7 +121,7 @@ constexpr int kClosingOrder[] = {0, 1, 2, 5, 3, 4};
 
 }  // namespace
 
-std::string LiteralScanInline(const wiki::BlockLine& line, bool codeBlockOpen,
+std::string LiteralScanInline(const reference::BlockLine& line, bool codeBlockOpen,
                               const PageSettings& settings) {
   const std::string& text = line.text;
   const Int n = static_cast<Int>(text.size());
@@ -209,11 +209,11 @@ std::string LiteralConvertPage(std::string_view page, const WikiConfig& config,
   const std::string cell(cellClass.substr(0, cellClass.find('\0')));
   const PageSettings settings = reference::MakePageSettings(config, cell, underlineLinks);
   rest = text::NormaliseLineBreaks(rest);
-  wiki::ConverterState state;
+  reference::ConverterState state;
   std::string result;
 
   auto renderLine = [&](const std::string& line) {
-    const wiki::BlockLine block = reference::RenderBlock(line, state, settings);
+    const reference::BlockLine block = reference::RenderBlock(line, state, settings);
     result += LiteralScanInline(block, state.CodeBlockOpen, settings);
   };
   Int p = FindText("\n", rest);

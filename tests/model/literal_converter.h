@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/reference/stages.h"
 #include "pellora/pellora.h"
-#include "wiki/stages.h"
 
 namespace pellora::model {
 
@@ -23,8 +23,8 @@ std::string LiteralConvertPage(std::string_view page, const WikiConfig& config,
                                std::string_view cellClass, bool underlineLinks);
 
 // One line after the block stage, scanned the literal way.
-std::string LiteralScanInline(const wiki::BlockLine& line, bool codeBlockOpen,
-                              const wiki::PageSettings& settings);
+std::string LiteralScanInline(const reference::BlockLine& line, bool codeBlockOpen,
+                              const reference::PageSettings& settings);
 
 }  // namespace pellora::model
 

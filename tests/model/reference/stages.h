@@ -3,7 +3,8 @@
 // headings, rules, lists, tables, code fences, links, emoticons and the page
 // settings), kept unchanged in this folder for the literal model. The
 // library's versions in src/wiki/ are tuned for speed; the differential test
-// holds them to the same bytes. The state types are the library's own.
+// holds them to the same bytes. The types are the model's own, so that the
+// library's may change with its code.
 #ifndef PELLORA_TESTS_MODEL_REFERENCE_STAGES_H
 #define PELLORA_TESTS_MODEL_REFERENCE_STAGES_H
 
@@ -11,24 +12,52 @@
 #include <string>
 #include <string_view>
 
+#include <cstdint>
+
 #include "pellora/pellora.h"
-#include "wiki/stages.h"
 
 namespace pellora::model::reference {
 
-using wiki::BlockLine;
-using wiki::BulletedList;
-using wiki::ConverterState;
-using wiki::kCodeCloseTag;
-using wiki::kCodeOpenTag;
-using wiki::kEmoticonCount;
-using wiki::kListCapacity;
-using wiki::kSessionMarker;
-using wiki::ListKind;
-using wiki::ListStack;
-using wiki::NoList;
-using wiki::NumberedList;
-using wiki::PageSettings;
+enum ListKind : std::int32_t { NoList = 0, NumberedList = 1, BulletedList = 2 };
+
+inline constexpr int kListCapacity = 50;
+inline constexpr int kEmoticonCount = 30;
+inline constexpr std::string_view kCodeOpenTag = "<pre class=\"code\">";
+inline constexpr std::string_view kCodeCloseTag = "</pre>";
+inline constexpr std::string_view kSessionMarker = "&SessionID=";
+
+// The open lists, innermost last; the depth is the sum of the counters.
+struct ListStack {
+  std::int32_t BulletedCount = 0;
+  std::int32_t NumberedCount = 0;
+  ListKind Entries[kListCapacity + 1] = {};  // positions 1 to 50
+};
+
+struct ConverterState {
+  bool TableOpen = false;
+  bool CodeBlockOpen = false;
+  ListStack Lists;
+};
+
+// What a page's conversion reads from the configuration.
+struct PageSettings {
+  std::string_view ServerName;
+  std::string_view IconPath;
+  std::string_view SessionId;
+  std::uint8_t SessionIdInLinks = 0;
+  std::uint8_t AttachmentIcons = 0;
+  bool Emoticons = false;
+  std::string_view CellClass;
+  bool UnderlineLinks = false;
+  std::string SessionSuffix;  // "&SessionID=" and the HTML-escaped SessionId
+};
+
+// A line after the block stage, ready for the inline scan.
+struct BlockLine {
+  std::string text;
+  bool fenceLine = false;                 // a fence handled while a block was open
+  std::size_t tagAt = std::string::npos;  // the code block's opening tag, if written here
+};
 
 // A rendered link: its HTML and the 0-based index of the last character of
 // the line that it consumed.

@@ -1,0 +1,114 @@
+// Pellora: the converter's output, written through a plain pointer.
+//
+// The converter appends a great many short pieces (a word, a tag, one
+// character) and now and then cuts back the last few it wrote. The buffer
+// keeps a pointer to the next free byte and copies into it directly, so a
+// piece costs a bounds check and a copy. Its memory is never cleared first:
+// every byte is written once, by the conversion.
+//
+// It writes into memory the caller gives (a host's output buffer) for as
+// long as that holds what is written; past that, and for a buffer made with
+// no memory of its own, into memory from the heap, which grows to twice its
+// capacity, or to what an append needs if that is more, so appends of any
+// size cost time in proportion to what is written and memory at most twice
+// it. Moving to the heap copies what the caller's memory holds once.
+#ifndef PELLORA_WIKI_OUTPUT_BUFFER_H
+#define PELLORA_WIKI_OUTPUT_BUFFER_H
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+namespace pellora::wiki {
+
+class OutputBuffer {
+ public:
+  OutputBuffer() = default;
+  // Room for `capacity` characters from the heap.
+  explicit OutputBuffer(std::size_t capacity) { Grow(capacity); }
+  // Writes into the caller's `capacity` bytes at memory while they hold it.
+  OutputBuffer(char* memory, std::size_t capacity)
+      : begin_(memory), at_(memory), end_(memory + capacity) {}
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+  std::size_t Size() const { return static_cast<std::size_t>(at_ - begin_); }
+  std::size_t Capacity() const { return static_cast<std::size_t>(end_ - begin_); }
+  const char* Data() const { return begin_; }
+  char operator[](std::size_t i) const { return begin_[i]; }
+  std::string_view View(std::size_t from) const { return {begin_ + from, Size() - from}; }
+  std::string ToString() const { return std::string(begin_, Size()); }
+  // Whether what was written is still in the caller's memory.
+  bool InCallerMemory() const { return heap_ == nullptr; }
+
+  // Forgets what was written; the memory stays for the next text.
+  void Clear() { at_ = begin_; }
+  // Drops what was written from size on.
+  void Truncate(std::size_t size) { at_ = begin_ + size; }
+
+  // Makes room for n more characters, so that the next n are written
+  // without a bounds check moving them.
+  void Reserve(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) Grow(n);
+  }
+
+  void Put(char c) {
+    Reserve(1);
+    *at_++ = c;
+  }
+  void Append(const char* data, std::size_t n) {
+    if (n == 0) return;  // an empty view may hold no pointer, which memcpy must not get
+    Reserve(n);
+    std::memcpy(at_, data, n);
+    at_ += n;
+  }
+  // The first n characters of a text held in sixteen, n at most sixteen:
+  // one fixed-size copy instead of a call, the characters after the n being
+  // overwritten by what comes next.
+  void AppendFromSixteen(const char (&sixteen)[16], std::size_t n) {
+    Reserve(16);
+    std::memcpy(at_, sixteen, 16);
+    at_ += n;
+  }
+  void Append(std::string_view text) { Append(text.data(), text.size()); }
+  OutputBuffer& operator+=(std::string_view text) {
+    Append(text);
+    return *this;
+  }
+  OutputBuffer& operator+=(char c) {
+    Put(c);
+    return *this;
+  }
+
+ private:
+  static constexpr std::size_t kSmallest = 256;
+
+  // Moves what was written into heap memory of twice the capacity, or of
+  // what n more characters need if that is more.
+  void Grow(std::size_t n) {
+    const std::size_t size = Size();
+    const std::size_t capacity = static_cast<std::size_t>(end_ - begin_);
+    if (n > ~std::size_t{0} / 2 - size) throw std::bad_alloc();
+    std::size_t grown = capacity > ~std::size_t{0} / 4 ? ~std::size_t{0} / 2 : 2 * capacity;
+    if (grown < size + n) grown = size + n;
+    if (grown < kSmallest) grown = kSmallest;
+    std::unique_ptr<char[]> memory(new char[grown]);  // not cleared
+    if (size > 0) std::memcpy(memory.get(), begin_, size);
+    heap_ = std::move(memory);
+    begin_ = heap_.get();
+    at_ = begin_ + size;
+    end_ = begin_ + grown;
+  }
+
+  std::unique_ptr<char[]> heap_;
+  char* begin_ = nullptr;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
+};
+
+}  // namespace pellora::wiki
+
+#endif  // PELLORA_WIKI_OUTPUT_BUFFER_H
