@@ -27,7 +27,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 
 #if defined(__SSE2__) && !defined(PELLORA_FORCE_PORTABLE)
 #define PELLORA_CLASSES_SSE2 1
@@ -63,14 +62,19 @@ struct ByteClassTable {
   };
   unsigned char bits[256];
   constexpr ByteClassTable() : bits() {
-    bits['\r'] = bits['\n'] = kLineBreak;
-    bits['<'] = bits['>'] = bits['='] = kBlock;
-    bits[';'] = kAlways | kPairEnd;
-    bits['/'] = kAfterSlash | kPairEnd;
-    bits[':'] = kAfterO | kPairEnd;
-    bits['('] = kPairEnd;
-    bits[' '] = kSpace;
-    for (unsigned char c : {'*', '_', '^', 'v', '-'}) bits[c] = kDoubled;
+    Set("\r\n", kLineBreak);
+    Set("<>=", kBlock);
+    Set(";", kAlways | kPairEnd);
+    Set("/", kAfterSlash | kPairEnd);
+    Set(":", kAfterO | kPairEnd);
+    Set("(", kPairEnd);
+    Set(" ", kSpace);
+    Set("*_^v-", kDoubled);
+  }
+
+ private:
+  constexpr void Set(const char* characters, unsigned char classes) {
+    for (; *characters != '\0'; ++characters) bits[static_cast<unsigned char>(*characters)] = classes;
   }
 };
 inline constexpr ByteClassTable kByteClasses{};
