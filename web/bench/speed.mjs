@@ -1,8 +1,10 @@
 // The module's speed against the native library, in one run: the
 // benchmarks' realistic page converted by web_native (the library built
-// natively, its SSE2 form) and by the module as shipped, under the same
-// configuration; the best of several runs of each, and their ratio. Also
-// the module's size, gzipped. Prints figures; judges nothing.
+// natively, its SSE2 form: WikiToHtmlConfigured into a kept buffer, which is
+// what the module calls, and pellora::ConvertPage) and by the module as
+// shipped, under the same configuration; the best of several runs of each,
+// and the ratios. Also the module's size, gzipped. Prints figures; judges
+// nothing.
 //
 //   node web/bench/speed.mjs NATIVE_PROGRAM [MODULE] [--size MIB] [--runs N]
 import { execFileSync } from 'node:child_process';
@@ -33,7 +35,7 @@ try {
   execFileSync(nativeProgram, ['page', String(mib * 1048576), pagePath]);
   const page = new Uint8Array(readFileSync(pagePath));
 
-  const [nativeRate, nativeHtmlSize] = execFileSync(nativeProgram, ['speed', pagePath, String(runs)])
+  const [nativeApiRate, nativeRate, nativeHtmlSize] = execFileSync(nativeProgram, ['speed', pagePath, String(runs)])
     .toString().trim().split(' ').map(Number);
 
   const { default: createPellora } = await import(pathToFileURL(resolve(modulePath)));
@@ -58,9 +60,11 @@ try {
   const module = readFileSync(modulePath);
   const gzipped = gzipSync(module, { level: 9 }).length;
   console.log(`realistic page: ${mib} MiB, best of ${runs} runs, ${html.length} bytes of HTML`);
-  console.log(`native (SSE2):  ${nativeRate.toFixed(1)} MB/s`);
-  console.log(`module:         ${best.toFixed(1)} MB/s`);
-  console.log(`ratio:          ${(best / nativeRate).toFixed(2)} (target at least 0.5)`);
+  console.log(`native (SSE2), WikiToHtmlConfigured: ${nativeRate.toFixed(1)} MB/s`);
+  console.log(`native (SSE2), pellora::ConvertPage:  ${nativeApiRate.toFixed(1)} MB/s`);
+  console.log(`module, convert(Uint8Array):          ${best.toFixed(1)} MB/s`);
+  console.log(`ratio to WikiToHtmlConfigured: ${(best / nativeRate).toFixed(2)} (target at least 0.5); ` +
+    `to ConvertPage: ${(best / nativeApiRate).toFixed(2)}`);
   console.log(`module size:    ${module.length} bytes, ${gzipped} gzipped (${(gzipped / 1024).toFixed(1)} KiB; target at most 100 KB)`);
 } finally {
   rmSync(dir, { recursive: true, force: true });

@@ -5,7 +5,7 @@
 //   web_native page SIZE FILE   writes the benchmarks' realistic page
 //   web_native speed FILE N     converts FILE N times under the benchmarks'
 //                               configuration (emoticons on) and prints the
-//                               best rate in MB/s
+//                               best rates in MB/s (see Speed)
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -116,21 +116,35 @@ int Page(std::size_t size, const char* path) {
   return 0;
 }
 
+// The best rate of repetitions runs, in MB/s of page.
+template <typename Convert>
+double BestRate(const std::string& page, int repetitions, Convert convert) {
+  double best = 0;
+  for (int i = 0; i < repetitions; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    convert();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const double rate = page.size() / took.count() / 1e6;
+    if (rate > best) best = rate;
+  }
+  return best;
+}
+
+// Prints the rate of pellora::ConvertPage, that of WikiToHtmlConfigured into
+// a buffer the caller keeps (what the module does), and the HTML's length.
 int Speed(const char* path, int repetitions) {
   std::ifstream in(path, std::ios::binary);
   const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const WikiConfig config = pellora::bench::BenchConfig(true);
-  double best = 0;
   std::size_t htmlSize = 0;
-  for (int i = 0; i < repetitions; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    const std::string html = pellora::ConvertPage(page, config);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    htmlSize = html.size();
-    const double rate = page.size() / took.count() / 1e6;
-    if (rate > best) best = rate;
-  }
-  std::printf("%.1f %zu\n", best, htmlSize);
+  const double api = BestRate(page, repetitions, [&] { htmlSize = pellora::ConvertPage(page, config).size(); });
+  std::string output(htmlSize + 1, '\0');
+  std::int32_t length = 0;
+  const double entry = BestRate(page, repetitions, [&] {
+    length = WikiToHtmlConfigured(&config, page.c_str(), "", nullptr, output.data(), output.size());
+  });
+  if (length < 0 || static_cast<std::size_t>(length) != htmlSize) return 1;
+  std::printf("%.1f %.1f %zu\n", api, entry, htmlSize);
   return 0;
 }
 
