@@ -15,6 +15,8 @@ set(expected_cxx
   pellora::EncryptSessionNumbers
   pellora::EncryptSessionRecord
   pellora::EncryptText
+  pellora::EscapeHtml
+  pellora::ParseInteger
   pellora::SanitiseUtf8
   pellora::Utf8PageToWindows1252
   pellora::Utf8ToWindows1252

@@ -1,8 +1,10 @@
 // Text primitives: the edge behaviour the converter's output depends on.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "pellora/pellora.hpp"
 #include "text/text.h"
 
 namespace {
@@ -59,31 +61,44 @@ TEST(Text, TrimCaseAndLineBreaks) {
 }
 
 TEST(Text, Integers) {
+  constexpr std::optional<std::int32_t> kNone;
   struct Case {
     const char* text;
-    std::int32_t expected;
+    std::optional<std::int32_t> expected;
   };
   const Case cases[] = {
-      {" 42", 42},          {"42 ", -1},           {"007", 7},           {"0", 0},
+      {" 42", 42},          {"42 ", kNone},        {"007", 7},           {"0", 0},
       {"+5", 5},            {"-5", -5},            {"$1f", 31},          {"0x1F", 31},
-      {"X1f", 31},          {"x", -1},             {"0x", -1},           {"-0x1", -1},
-      {"", -1},             {"   ", -1},           {"-", -1},            {"+", -1},
+      {"X1f", 31},          {"x", kNone},          {"0x", kNone},        {"-0x1", kNone},
+      {"", kNone},          {"   ", kNone},        {"-", kNone},         {"+", kNone},
       {"-2147483648", INT32_MIN},                  {"2147483647", INT32_MAX},
-      {"2147483648", -1},   {"-2147483649", -1},   {"0xFFFFFFFF", -1},   {"0x7fffffff", INT32_MAX},
-      {"0x100000000", -1},  {"0x000000001", 1},    {"1e3", -1},          {"\t1", -1},
-      {"12?345", -1},       {"00000000000000000000012", 12},
+      {"2147483648", kNone}, {"-2147483649", kNone}, {"0xFFFFFFFF", -1}, {"0x7fffffff", INT32_MAX},
+      {"0x80000000", INT32_MIN}, {"0x100000000", kNone}, {"0x000000001", 1}, {"1e3", kNone},
+      {"\t1", kNone},       {"12?345", kNone},     {"00000000000000000000012", 12},
+      {"-1", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(ParseIntegerOr(c.text, -1), c.expected);
+    EXPECT_EQ(pellora::ParseInteger(c.text), c.expected);
   }
-  EXPECT_EQ(ParseIntegerOr("nope", 99), 99);
   EXPECT_EQ(FormatInteger(-5), "-5");
   EXPECT_EQ(FormatInteger(0), "0");
   EXPECT_EQ(FormatInteger(INT32_MIN), "-2147483648");
   EXPECT_EQ(HexByte(10), "0A");
   EXPECT_EQ(HexByte(255), "FF");
   EXPECT_EQ(HexByte(0), "00");
+}
+
+TEST(Text, EscapeHtml) {
+  using namespace std::string_literals;
+  EXPECT_EQ(pellora::EscapeHtml(""), "");
+  EXPECT_EQ(pellora::EscapeHtml("plain text"), "plain text");
+  EXPECT_EQ(pellora::EscapeHtml("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e'f");
+  // Each character on its own, and an entity is escaped again, not kept.
+  EXPECT_EQ(pellora::EscapeHtml("&<>\""), "&amp;&lt;&gt;&quot;");
+  EXPECT_EQ(pellora::EscapeHtml("&amp;"), "&amp;amp;");
+  // Every other byte passes as it is, zero bytes and Windows-1252 ones too.
+  EXPECT_EQ(pellora::EscapeHtml("\x00\x80\xFF\r\n"s), "\x00\x80\xFF\r\n"s);
 }
 
 TEST(Text, FixedFieldsAndCallerBuffers) {

@@ -14,7 +14,6 @@
 #include "options.h"
 #include "pellora/pellora.h"
 #include "pellora/pellora.hpp"
-#include "text/text.h"
 
 namespace pellora::tool {
 
@@ -148,14 +147,6 @@ bool ReadOperand(const CommandLine& line, std::string& text) {
   return true;
 }
 
-// A command-line number: what ParseIntegerOr accepts, without falling back.
-std::optional<std::int32_t> ParseNumber(const std::string& arg) {
-  const std::int32_t a = text::ParseIntegerOr(arg, 0);
-  const std::int32_t b = text::ParseIntegerOr(arg, 1);
-  if (a != b) return std::nullopt;
-  return a;
-}
-
 // Why a session identifier did not give two numbers.
 std::string DescribeSessionFailure(const std::string& hex, const std::string& serverName) {
   const CryptResult r = DecryptText(hex, serverName);
@@ -175,8 +166,8 @@ std::string DescribeSessionFailure(const std::string& hex, const std::string& se
 
 int RunSessionEncrypt(const CommandLine& line) {
   if (line.positional.size() != 2) return UsageError("expected FIRST and SECOND numbers");
-  const std::optional<std::int32_t> first = ParseNumber(line.positional[0]);
-  const std::optional<std::int32_t> second = ParseNumber(line.positional[1]);
+  const std::optional<std::int32_t> first = ParseInteger(line.positional[0]);
+  const std::optional<std::int32_t> second = ParseInteger(line.positional[1]);
   if (!first) return UsageError("not a 32-bit integer: " + line.positional[0]);
   if (!second) return UsageError("not a 32-bit integer: " + line.positional[1]);
 

@@ -91,20 +91,6 @@ bool WriteDocumentHead(std::string_view title, Encoding encoding, const PageSink
 
 }  // namespace
 
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 PageOutcome ConvertPageTo(std::string page, std::string_view shownName, std::string_view title,
                           const PageSettings& settings, const PageSink& sink,
                           std::vector<std::string>& notes) {

@@ -44,8 +44,6 @@ PageOutcome ConvertPageTo(std::string page, std::string_view shownName, std::str
                           const PageSettings& settings, const PageSink& sink,
                           std::vector<std::string>& notes);
 
-std::string EscapeHtml(std::string_view text);
-
 }  // namespace pellora::tool
 
 #endif  // PELLORA_TOOLS_WIKI_PAGE_H

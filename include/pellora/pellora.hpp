@@ -202,6 +202,22 @@ PELLORA_API std::string EncryptSessionNumbers(std::int32_t first, std::int32_t s
 PELLORA_API SessionNumbers DecryptSessionNumbers(std::string_view sessionId,
                                                  std::string_view serverName);
 
+// HTML escaping and integer reading as the library does them, shared with
+// hosts and tools that build HTML around its output or read its numbers.
+
+// text with "&", "<", ">" and "\"" written as "&amp;", "&lt;", "&gt;" and
+// "&quot;", every other byte as it is: how the converter writes the session
+// identifier into links. The result is safe as element content and inside a
+// double-quoted attribute value.
+PELLORA_API std::string EscapeHtml(std::string_view text);
+
+// The signed 32-bit integer that text spells, or none: leading spaces (code
+// 32), then an optional sign and decimal digits in range, or a prefix "$",
+// "x", "X", "0x" or "0X" and one to eight significant hexadecimal digits
+// taken as 32 bits (so "0xFFFFFFFF" is -1). Nothing may follow the last
+// digit. The session operations read their two numbers this way.
+PELLORA_API std::optional<std::int32_t> ParseInteger(std::string_view text);
+
 // UTF-8 and Windows-1252. The library works on Windows-1252 bytes; these
 // conversions let a host whose texts are UTF-8 hand the converter
 // Windows-1252 and take its HTML back as UTF-8, as `pellora wiki` and the

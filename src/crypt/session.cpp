@@ -57,12 +57,11 @@ SessionResult DecryptSessionRecord(SessionIdRecord& record, std::string_view ser
     const std::string& plain = *decrypted.Text;
     const std::size_t mark = text::FindText("?", plain);
     if (mark != 0) {
-      first = text::ParseIntegerOr(text::SubText(plain, 1, static_cast<std::int64_t>(mark) - 1),
-                                   kUnparsed);
-      second = text::ParseIntegerOr(
-          text::SubText(plain, static_cast<std::int64_t>(mark) + 1,
-                        static_cast<std::int64_t>(plain.size())),
-          kUnparsed);
+      first = ParseInteger(text::SubText(plain, 1, static_cast<std::int64_t>(mark) - 1))
+                  .value_or(kUnparsed);
+      second = ParseInteger(text::SubText(plain, static_cast<std::int64_t>(mark) + 1,
+                                          static_cast<std::int64_t>(plain.size())))
+                   .value_or(kUnparsed);
     } else {
       WriteCipherText(work, plain);
     }

@@ -2,6 +2,9 @@
 #include "text/text.h"
 
 #include <cstring>
+#include <optional>
+
+#include "pellora/pellora.hpp"
 
 namespace pellora::text {
 
@@ -126,50 +129,6 @@ int HexDigitValue(char c) {
 
 }  // namespace
 
-std::int32_t ParseIntegerOr(std::string_view text, std::int32_t fallback) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  text.remove_prefix(i);
-  if (text.empty()) return fallback;
-
-  std::size_t prefix = 0;
-  if (text[0] == '$' || text[0] == 'x' || text[0] == 'X') {
-    prefix = 1;
-  } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    prefix = 2;
-  }
-  if (prefix > 0) {
-    const std::string_view digits = text.substr(prefix);
-    if (digits.empty()) return fallback;
-    std::uint32_t value = 0;
-    int significant = 0;
-    for (char c : digits) {
-      const int d = HexDigitValue(c);
-      if (d < 0) return fallback;
-      if (significant > 0 || d != 0) ++significant;
-      if (significant > 8) return fallback;
-      value = (value << 4) | static_cast<std::uint32_t>(d);
-    }
-    return static_cast<std::int32_t>(value);
-  }
-
-  bool negative = false;
-  if (text[0] == '+' || text[0] == '-') {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return fallback;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return fallback;
-    value = value * 10 + (c - '0');
-    if (value > 2147483648LL) return fallback;
-  }
-  if (negative) value = -value;
-  if (value > 2147483647LL) return fallback;
-  return static_cast<std::int32_t>(value);
-}
-
 std::string FormatInteger(std::int32_t value) { return std::to_string(value); }
 
 std::string_view ReadFixedField(const char* field, std::size_t size) {
@@ -182,3 +141,68 @@ std::string_view ReadCallerBuffer(const char* buffer) {
 }
 
 }  // namespace pellora::text
+
+namespace pellora {
+
+// The two shared with hosts and tools (pellora.hpp).
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
+std::optional<std::int32_t> ParseInteger(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  text.remove_prefix(i);
+  if (text.empty()) return std::nullopt;
+
+  std::size_t prefix = 0;
+  if (text[0] == '$' || text[0] == 'x' || text[0] == 'X') {
+    prefix = 1;
+  } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    prefix = 2;
+  }
+  if (prefix > 0) {
+    const std::string_view digits = text.substr(prefix);
+    if (digits.empty()) return std::nullopt;
+    std::uint32_t value = 0;
+    int significant = 0;
+    for (char c : digits) {
+      const int d = text::HexDigitValue(c);
+      if (d < 0) return std::nullopt;
+      if (significant > 0 || d != 0) ++significant;
+      if (significant > 8) return std::nullopt;
+      value = (value << 4) | static_cast<std::uint32_t>(d);
+    }
+    return static_cast<std::int32_t>(value);
+  }
+
+  bool negative = false;
+  if (text[0] == '+' || text[0] == '-') {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > 2147483648LL) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace pellora

@@ -50,11 +50,8 @@ std::string NormaliseLineBreaks(std::string_view text);
 // Two upper-case hexadecimal digits, most significant first.
 std::string HexByte(unsigned value);
 
-// The signed 32-bit integer that text spells, or fallback. Accepted: leading
-// spaces (code 32), then an optional sign and decimal digits in range, or a
-// prefix "$", "x", "X", "0x", "0X" and one to eight significant hex digits
-// taken as 32 bits. Nothing may follow the last digit.
-std::int32_t ParseIntegerOr(std::string_view text, std::int32_t fallback);
+// Integers are read by pellora::ParseInteger (pellora.hpp), the one reading
+// the library shares with hosts and tools.
 
 // Decimal digits, "-" in front when negative.
 std::string FormatInteger(std::int32_t value);
