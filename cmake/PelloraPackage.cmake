@@ -32,8 +32,8 @@ install(FILES
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pellora)
 if(TARGET pellora)
   # Wherever the prefix is, the installed program finds the shared library
-  # through $ORIGIN/../lib, should it link it (today it links the library's
-  # code in, and the entry is unused).
+  # it links through $ORIGIN/../lib (the Windows build links the library's
+  # code in).
   if(NOT WIN32 AND NOT APPLE AND NOT IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}"
      AND NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
     file(RELATIVE_PATH lib_from_bin "/prefix/${CMAKE_INSTALL_BINDIR}"

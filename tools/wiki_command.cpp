@@ -17,7 +17,6 @@
 #include "batch.h"
 #include "commands.h"
 #include "config_file.h"
-#include "library/process_state.h"
 #include "options.h"
 #include "pellora/pellora.hpp"
 #include "wiki_page.h"
@@ -78,7 +77,7 @@ std::vector<WikiOption> BuildWikiOptions() {
                      return std::string();
                    }});
 
-  const WikiConfig defaults = DefaultWikiConfig();
+  const WikiConfig defaults = Configuration().ToRecord();
   for (const RecordField& field : RecordFields()) {
     std::string defaultText = FieldValue(defaults, field);
     if (defaultText.empty()) defaultText = "empty";
@@ -310,7 +309,7 @@ int RunWiki(const Arguments& args) {
   const Encoding encoding = settings.encoding;
 
   // The configuration, layer by layer.
-  WikiConfig config = DefaultWikiConfig();
+  WikiConfig config = Configuration().ToRecord();
   if (settings.recordFile && !ReadRecord(*settings.recordFile, config)) return kExitFailed;
   if (settings.configFile) {
     const std::string& path = *settings.configFile;

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "pellora/pellora.hpp"
-#include "wiki/converter.h"
 
 namespace pellora::tool {
 
@@ -99,7 +98,8 @@ PageOutcome ConvertPageTo(std::string page, std::string_view shownName, std::str
     return PageOutcome::kInvalidUtf8;
   }
   const std::string html =
-      wiki::ConvertPage(page, settings.config, settings.cellClass, settings.underline);
+      ConvertPage(page, settings.config, settings.cellClass,
+                  settings.underline ? LinkStyle::Underlined : LinkStyle::Anchors);
   std::string().swap(page);
 
   const Encoding encoding = settings.encoding;
