@@ -2,10 +2,10 @@
 //
 // The module copies its arguments into the instance's memory and calls
 // these; they call the library's C exports and its UTF-8 conversions and
-// leave every result in one output buffer that the module reads before its
-// next call. The instance is single-threaded, so that buffer is the only
-// state kept between calls; every configuration arrives as a record with
-// the call.
+// leave each result in an output buffer that the module reads before its
+// next call (pellora_web_output). The instance is single-threaded, so
+// those buffers are the only state kept between calls; every configuration
+// arrives as a record with the call.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -19,37 +19,42 @@
 
 namespace {
 
-// The last result: HTML, ciphertext or plaintext, without a terminator
-// counted in its size.
-std::string gOutput;
+// Room for the HTML that WikiToHtmlConfigured writes. It only grows, so
+// that converting a page no larger than an earlier one allocates and
+// zero-fills nothing here (an instance's memory never shrinks anyway).
+std::string gHtml;
+// The last result of any other kind: UTF-8 HTML, Windows-1252 text,
+// ciphertext or plaintext.
+std::string gText;
+// Where the last result starts: in gHtml or in gText.
+const char* gResult = "";
 
 // Result codes beside the exports' own.
 constexpr std::int32_t kOutOfMemory = -1;
 constexpr std::int32_t kInvalidUtf8 = -2;
 constexpr std::int32_t kUnmappable = -3;
 
-// WikiToHtmlConfigured into gOutput: tries the room gOutput already has (at
-// least twice the page), and once more with the exact size when the HTML
-// turned out longer. Returns the HTML's length or -1, as the entry does.
+// WikiToHtmlConfigured into gHtml: tries the room gHtml has (at least twice
+// the page), and once more with the exact size when the HTML turned out
+// longer. Returns the HTML's length or -1, as the entry does.
 std::int32_t ConvertInto(const WikiConfig* config, const char* page, std::size_t pageSize,
                          const char* cellClass, bool underline) {
   static const char kUnderline = 1;
   const void* underlineLinks = underline ? &kUnderline : nullptr;
+  gResult = "";
   try {
-    std::size_t room = 2 * pageSize + 4096;
-    if (gOutput.capacity() > room) room = gOutput.capacity();
-    gOutput.resize(room);
+    const std::size_t wanted = 2 * pageSize + 4096;
+    if (gHtml.size() < wanted) gHtml.resize(wanted);
     std::int32_t length =
-        WikiToHtmlConfigured(config, page, cellClass, underlineLinks, gOutput.data(), room);
-    if (length >= 0 && static_cast<std::size_t>(length) >= room) {
-      gOutput.resize(static_cast<std::size_t>(length) + 1);
-      length = WikiToHtmlConfigured(config, page, cellClass, underlineLinks, gOutput.data(),
-                                    gOutput.size());
+        WikiToHtmlConfigured(config, page, cellClass, underlineLinks, gHtml.data(), gHtml.size());
+    if (length >= 0 && static_cast<std::size_t>(length) >= gHtml.size()) {
+      gHtml.resize(static_cast<std::size_t>(length) + 1);
+      length = WikiToHtmlConfigured(config, page, cellClass, underlineLinks, gHtml.data(),
+                                    gHtml.size());
     }
-    gOutput.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
+    gResult = gHtml.data();
     return length;
   } catch (const std::bad_alloc&) {
-    gOutput.clear();
     return kOutOfMemory;
   }
 }
@@ -58,14 +63,14 @@ std::int32_t ConvertInto(const WikiConfig* config, const char* page, std::size_t
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE const char* pellora_web_output() { return gOutput.data(); }
+EMSCRIPTEN_KEEPALIVE const char* pellora_web_output() { return gResult; }
 
 // The library's default record, written to config.
 EMSCRIPTEN_KEEPALIVE void pellora_web_default_config(WikiConfig* config) {
   *config = pellora::Configuration().ToRecord();
 }
 
-// A UTF-8 text of size bytes as Windows-1252 into gOutput: its length, or
+// A UTF-8 text of size bytes as Windows-1252, the result: its length, or
 // kInvalidUtf8, kUnmappable, kOutOfMemory.
 EMSCRIPTEN_KEEPALIVE std::int32_t pellora_web_to_windows1252(const char* utf8, std::size_t size) {
   try {
@@ -73,15 +78,16 @@ EMSCRIPTEN_KEEPALIVE std::int32_t pellora_web_to_windows1252(const char* utf8, s
         pellora::Utf8ToWindows1252(std::string_view(utf8, size), pellora::Unmappable::Refuse);
     if (converted.InvalidAt) return kInvalidUtf8;
     if (converted.UnmappableAt) return kUnmappable;
-    gOutput = std::move(converted.Bytes);
-    return static_cast<std::int32_t>(gOutput.size());
+    gText = std::move(converted.Bytes);
+    gResult = gText.data();
+    return static_cast<std::int32_t>(gText.size());
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
 }
 
-// The zero-terminated Windows-1252 page converted under *config into
-// gOutput; the length of the HTML or -1.
+// The zero-terminated Windows-1252 page converted under *config, the
+// result; the length of the HTML or -1.
 EMSCRIPTEN_KEEPALIVE std::int32_t pellora_web_convert(const WikiConfig* config, const char* page,
                                                       std::size_t pageSize, const char* cellClass,
                                                       std::int32_t underline) {
@@ -89,7 +95,7 @@ EMSCRIPTEN_KEEPALIVE std::int32_t pellora_web_convert(const WikiConfig* config, 
 }
 
 // A UTF-8 page of size bytes converted as `pellora wiki --encoding utf-8`
-// converts it, the UTF-8 HTML into gOutput: its length, -1, or kInvalidUtf8.
+// converts it, the UTF-8 HTML, the result: its length, -1, or kInvalidUtf8.
 EMSCRIPTEN_KEEPALIVE std::int32_t pellora_web_convert_utf8(const WikiConfig* config,
                                                            const char* page, std::size_t size,
                                                            const char* cellClass,
@@ -101,40 +107,39 @@ EMSCRIPTEN_KEEPALIVE std::int32_t pellora_web_convert_utf8(const WikiConfig* con
                                             cellClass, underline != 0);
     if (length < 0) return length;
     std::string().swap(converted.Bytes);
-    gOutput = pellora::Windows1252ToUtf8(gOutput);
-    return static_cast<std::int32_t>(gOutput.size());
+    gText = pellora::Windows1252ToUtf8(std::string_view(gHtml.data(), length));
+    gResult = gText.data();
+    return static_cast<std::int32_t>(gText.size());
   } catch (const std::bad_alloc&) {
-    gOutput.clear();
+    gResult = "";
     return kOutOfMemory;
   }
 }
 
-// AESEncrypt of the zero-terminated plaintext of size bytes into gOutput:
+// AESEncrypt of the zero-terminated plaintext of size bytes, the result:
 // its result code, or -1 when there is no room for the ciphertext.
 EMSCRIPTEN_KEEPALIVE std::int32_t pellora_web_encrypt_text(const char* plainText, std::size_t size,
                                                            const char* keyText) {
   try {
-    gOutput.resize(pellora::EncryptedSize(size) + 1);
+    gText.assign(pellora::EncryptedSize(size) + 1, '\0');
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-  const std::int32_t code = AESEncrypt(plainText, keyText, gOutput.data());
-  gOutput.resize(code == 0 ? std::strlen(gOutput.c_str()) : 0);
-  return code;
+  gResult = gText.data();
+  return AESEncrypt(plainText, keyText, gText.data());
 }
 
-// AESDecrypt of the zero-terminated hexadecimal text of size characters into
-// gOutput: its result code, or -1 when there is no room for the plaintext.
+// AESDecrypt of the zero-terminated hexadecimal text of size characters, the
+// result: its result code, or -1 when there is no room for the plaintext.
 EMSCRIPTEN_KEEPALIVE std::int32_t pellora_web_decrypt_text(const char* cipherText, std::size_t size,
                                                            const char* keyText) {
   try {
-    gOutput.assign(pellora::DecryptedSizeBound(size) + 1, '\0');
+    gText.assign(pellora::DecryptedSizeBound(size) + 1, '\0');
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-  const std::int32_t code = AESDecrypt(cipherText, keyText, gOutput.data());
-  gOutput.resize(code == 0 ? std::strlen(gOutput.c_str()) : 0);
-  return code;
+  gResult = gText.data();
+  return AESDecrypt(cipherText, keyText, gText.data());
 }
 
 }  // extern "C"
