@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib/tools.sh
-ensure_commands cmake:cmake node:nodejs npm:npm emcc:emscripten chromium:chromium
+ensure_commands cmake:cmake node:nodejs npm:npm tsc:node-typescript emcc:emscripten chromium:chromium
 
 bash web/build.sh --test
 cmake -S web/native -B build-web/native -DCMAKE_BUILD_TYPE=Release -Wno-dev >/dev/null

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The npm package as a user gets it: npm pack (its prepack script runs
-# web/build.sh), npm install of the tarball into a fresh folder, and an
-# import there from Node, TypeScript's declarations included in the package.
+# web/build.sh), npm install of the tarball into a fresh folder, an import
+# there from Node, and a TypeScript program type-checked against the
+# package's declarations (Debian's tsc, when installed).
 set -euo pipefail
 web=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -21,3 +22,25 @@ const html = p.convert('**Hello** :-) ', { emoticons: true });
 if (!html.startsWith('<b>Hello</b><img src=\"images/emoticon-smile.gif\"')) throw new Error(html);
 console.log('installed in a fresh folder and imported: ' + JSON.stringify(html));
 "
+
+if command -v tsc >/dev/null; then
+  cat >app.ts <<'TS'
+import createPellora, { ConvertOptions, PelloraError } from 'pellora';
+const p = await createPellora();
+const options: ConvertOptions = { emoticons: true, attachmentIcons: 'after', serverName: 'wikihost' };
+const text: string = p.convert('**a**', options);
+const bytes: Uint8Array = p.convert(new Uint8Array([42, 42, 98, 42, 42]));
+const hex: string = p.encryptText('secret', new Uint8Array([1, 2]));
+const plain: Uint8Array = p.decryptText(hex, 'key');
+const { first, second } = p.decryptSessionId(p.encryptSessionId(1, 2, 'wikihost'), 'wikihost');
+try { p.decryptText('zz', 'k'); } catch (e) { console.log((e as PelloraError).code); }
+console.log(text, bytes, plain, first + second);
+TS
+  cat >tsconfig.json <<'JSON'
+{ "compilerOptions": { "strict": true, "noEmit": true, "module": "nodenext", "moduleResolution": "nodenext",
+  "target": "es2022", "lib": ["es2022", "dom"], "skipLibCheck": false }, "files": ["app.ts"] }
+JSON
+  node -e "const f='package.json', p=require('./'+f); p.type='module'; require('fs').writeFileSync(f, JSON.stringify(p))"
+  tsc -p .
+  echo "a TypeScript program type-checks against pellora.d.ts (tsc $(tsc --version | cut -d' ' -f2))"
+fi
