@@ -57,8 +57,30 @@ WikiOption FileOption(std::string name, std::string help, std::string defaultTex
           }};
 }
 
-std::vector<WikiOption> BuildWikiOptions() {
-  std::vector<WikiOption> table;
+// An option without a value that switches member on.
+WikiOption SwitchOption(std::string name, char shortName, std::string defaultText,
+                        std::string help, bool WikiSettings::*member) {
+  return {std::move(name), shortName, Argument::kNone, "", std::move(defaultText),
+          std::move(help), [member](WikiSettings& s, const std::optional<std::string>&) {
+            s.*member = true;
+            return std::string();
+          }};
+}
+
+// An option whose value is stored in member as given; the last one counts.
+template <typename Member>
+WikiOption TextOption(std::string name, std::string argumentName, std::string defaultText,
+                      std::string help, Member WikiSettings::*member) {
+  return {std::move(name), 0, Argument::kRequired, std::move(argumentName),
+          std::move(defaultText), std::move(help),
+          [member](WikiSettings& s, const std::optional<std::string>& value) {
+            s.*member = *value;
+            return std::string();
+          }};
+}
+
+// Where the configuration comes from, and where it goes instead of a page.
+void AddConfigurationOptions(std::vector<WikiOption>& table) {
   table.push_back(FileOption("config", "read settings from a configuration file (see below)",
                              "none", &WikiSettings::configFile));
   table.push_back(FileOption("record",
@@ -69,93 +91,89 @@ std::vector<WikiOption> BuildWikiOptions() {
                              "write the configuration record to FILE (- for standard output) "
                              "instead of converting a page",
                              "none", &WikiSettings::writeRecordFile));
-  table.push_back({"print-config", 0, Argument::kNone, "", "off",
-                   "print the configuration as a configuration file instead of converting a "
-                   "page",
-                   [](WikiSettings& s, const std::optional<std::string>&) {
-                     s.printConfig = true;
-                     return std::string();
-                   }});
+  table.push_back(SwitchOption("print-config", 0, "off",
+                               "print the configuration as a configuration file instead of "
+                               "converting a page",
+                               &WikiSettings::printConfig));
+}
 
-  const WikiConfig defaults = Configuration().ToRecord();
-  for (const RecordField& field : RecordFields()) {
-    std::string defaultText = FieldValue(defaults, field);
-    if (defaultText.empty()) defaultText = "empty";
-    std::string help(field.help);
-    Argument argument = Argument::kRequired;
-    if (field.IsByte()) {
-      // A switch given alone switches on.
-      const bool isSwitch = field.names.size() == 2 && field.names[1].name == "on";
-      if (isSwitch && field.key != "reserved-flag") {
-        argument = Argument::kOptional;
-        help += "; alone: on";
-      }
-      help += "; " + NameList(field) + " or a number 0-255";
+// The option that sets one field of the record; its default is the field's
+// value in defaults. A byte field that is a switch may be given alone, for on.
+WikiOption FieldOption(const RecordField& field, const WikiConfig& defaults) {
+  std::string defaultText = FieldValue(defaults, field);
+  if (defaultText.empty()) defaultText = "empty";
+  std::string help(field.help);
+  Argument argument = Argument::kRequired;
+  if (field.IsByte()) {
+    const bool isSwitch = field.names.size() == 2 && field.names[1].name == "on";
+    if (isSwitch && field.key != "reserved-flag") {
+      argument = Argument::kOptional;
+      help += "; alone: on";
     }
-    table.push_back({std::string(field.key), 0, argument, std::string(field.argumentName),
-                     defaultText, help,
-                     [f = &field](WikiSettings& s, const std::optional<std::string>& value) {
-                       s.fields.emplace_back(f, value ? *value : std::string("on"));
-                       return std::string();
-                     }});
+    help += "; " + NameList(field) + " or a number 0-255";
   }
+  return {std::string(field.key), 0, argument, std::string(field.argumentName), defaultText, help,
+          [f = &field](WikiSettings& s, const std::optional<std::string>& value) {
+            s.fields.emplace_back(f, value ? *value : std::string("on"));
+            return std::string();
+          }};
+}
 
-  table.push_back({"cell-class", 0, Argument::kRequired, "CLASS", "empty",
-                   "class attribute of every table cell, written unescaped",
-                   [](WikiSettings& s, const std::optional<std::string>& value) {
-                     s.cellClass = *value;
-                     return std::string();
-                   }});
-  table.push_back({"underline-links", 0, Argument::kNone, "", "off",
-                   "links become underlined text without anchors",
-                   [](WikiSettings& s, const std::optional<std::string>&) {
-                     s.underline = true;
-                     return std::string();
-                   }});
-  table.push_back({"encoding", 0, Argument::kRequired, "ENCODING", "utf-8",
-                   "encoding of the page, the option values, the configuration file and the "
-                   "output: utf-8 or windows-1252",
-                   [](WikiSettings& s, const std::optional<std::string>& value) {
-                     if (*value == "utf-8") {
-                       s.encoding = Encoding::kUtf8;
-                     } else if (*value == "windows-1252") {
-                       s.encoding = Encoding::kWindows1252;
-                     } else {
-                       return "invalid value '" + *value +
-                              "' for --encoding (utf-8, windows-1252)";
-                     }
-                     return std::string();
-                   }});
-  table.push_back({"page", 0, Argument::kNone, "", "off",
-                   "write a whole HTML document with a charset and a small stylesheet, not "
-                   "only the fragment",
-                   [](WikiSettings& s, const std::optional<std::string>&) {
-                     s.page = true;
-                     return std::string();
-                   }});
-  table.push_back({"title", 0, Argument::kRequired, "TEXT",
-                   "the FILE name, or \"standard input\"; with --out-dir each page's file name",
-                   "title of the document with --page",
-                   [](WikiSettings& s, const std::optional<std::string>& value) {
-                     s.title = *value;
-                     return std::string();
-                   }});
+WikiOption EncodingOption() {
+  return {"encoding", 0, Argument::kRequired, "ENCODING", "utf-8",
+          "encoding of the page, the option values, the configuration file and the output: "
+          "utf-8 or windows-1252",
+          [](WikiSettings& s, const std::optional<std::string>& value) {
+            if (*value == "utf-8") {
+              s.encoding = Encoding::kUtf8;
+            } else if (*value == "windows-1252") {
+              s.encoding = Encoding::kWindows1252;
+            } else {
+              return "invalid value '" + *value + "' for --encoding (utf-8, windows-1252)";
+            }
+            return std::string();
+          }};
+}
+
+// How a page is converted and written.
+void AddConversionOptions(std::vector<WikiOption>& table) {
+  table.push_back(TextOption("cell-class", "CLASS", "empty",
+                             "class attribute of every table cell, written unescaped",
+                             &WikiSettings::cellClass));
+  table.push_back(SwitchOption("underline-links", 0, "off",
+                               "links become underlined text without anchors",
+                               &WikiSettings::underline));
+  table.push_back(EncodingOption());
+  table.push_back(SwitchOption("page", 0, "off",
+                               "write a whole HTML document with a charset and a small "
+                               "stylesheet, not only the fragment",
+                               &WikiSettings::page));
+  table.push_back(TextOption("title", "TEXT",
+                             "the FILE name, or \"standard input\"; with --out-dir each page's "
+                             "file name",
+                             "title of the document with --page", &WikiSettings::title));
+}
+
+// Many pages into a directory.
+void AddBatchOptions(std::vector<WikiOption>& table) {
   table.push_back(FileOption("out-dir",
                              "convert every FILE, and every *.wiki file under a directory given "
                              "as FILE, into DIR (see below)",
                              "none", &WikiSettings::outDir));
   table.back().argumentName = "DIR";
-  table.push_back({"quiet", 'q', Argument::kNone, "", "off",
-                   "with --out-dir: no progress bar and no summary",
-                   [](WikiSettings& s, const std::optional<std::string>&) {
-                     s.quiet = true;
-                     return std::string();
-                   }});
-  table.push_back({"help", 'h', Argument::kNone, "", "", "show this help",
-                   [](WikiSettings& s, const std::optional<std::string>&) {
-                     s.help = true;
-                     return std::string();
-                   }});
+  table.push_back(SwitchOption("quiet", 'q', "off",
+                               "with --out-dir: no progress bar and no summary",
+                               &WikiSettings::quiet));
+}
+
+std::vector<WikiOption> BuildWikiOptions() {
+  std::vector<WikiOption> table;
+  AddConfigurationOptions(table);
+  const WikiConfig defaults = Configuration().ToRecord();
+  for (const RecordField& field : RecordFields()) table.push_back(FieldOption(field, defaults));
+  AddConversionOptions(table);
+  AddBatchOptions(table);
+  table.push_back(SwitchOption("help", 'h', "", "show this help", &WikiSettings::help));
   return table;
 }
 
@@ -266,6 +284,124 @@ bool WriteOutput(const std::string& path, std::string_view bytes) {
   return true;
 }
 
+// Whether the run converts pages, rather than only writing the
+// configuration.
+bool Converting(const WikiSettings& settings) {
+  return !settings.writeRecordFile && !settings.printConfig;
+}
+
+// What is wrong with the combination of options and FILE operands, or the
+// empty text.
+std::string UsageProblem(const WikiSettings& settings, const Arguments& files) {
+  const bool converting = Converting(settings);
+  if (settings.outDir) {
+    const std::string problem = BatchUsageProblem(files, converting);
+    if (!problem.empty()) return problem;
+  } else if (files.size() > 1) {
+    return "more than one FILE given (--out-dir converts many)";
+  }
+  if (!converting && !files.empty()) return "--write-record and --print-config read no page";
+  if (settings.printConfig && settings.writeRecordFile == "-") {
+    return "--print-config and --write-record - both write to standard output";
+  }
+  return {};
+}
+
+// A configuration file's text as Windows-1252 bytes. Returns false, with
+// the reason and its line in problem, for a UTF-8 file that is no
+// Windows-1252 text; a byte order mark at the start is dropped.
+bool ConfigFileBytes(const std::string& text, Encoding encoding, std::string& bytes,
+                     std::string& problem) {
+  if (encoding == Encoding::kWindows1252) {
+    bytes = text;
+    return true;
+  }
+  const std::size_t bom = Utf8BomLength(text);
+  Utf8Conversion converted =
+      Utf8ToWindows1252(std::string_view(text).substr(bom), Unmappable::Refuse);
+  if (converted.InvalidAt || converted.UnmappableAt) {
+    const std::size_t at =
+        bom + (converted.InvalidAt ? *converted.InvalidAt : *converted.UnmappableAt);
+    problem = "line " + std::to_string(LineOf(text, at)) + ": " +
+              (converted.InvalidAt ? "invalid UTF-8" : "a character Windows-1252 lacks");
+    return false;
+  }
+  bytes = std::move(converted.Bytes);
+  return true;
+}
+
+// Sets the fields a configuration file names, in its order.
+int ApplyConfigFile(const std::string& path, Encoding encoding, WikiConfig& config) {
+  std::string text;
+  if (!ReadInput(path, text)) return kExitFailed;
+  std::string bytes;
+  std::string problem;
+  if (!ConfigFileBytes(text, encoding, bytes, problem)) return UsageError(path + ": " + problem);
+  const std::vector<ConfigLine> lines = ParseConfigFile(bytes, problem);
+  if (!problem.empty()) return UsageError(path + ": " + problem);
+  for (const ConfigLine& line : lines) {
+    problem = SetField(config, *line.field, line.value, line.field->key);
+    if (!problem.empty()) {
+      return UsageError(path + ": line " + std::to_string(line.lineNumber) + ": " + problem);
+    }
+  }
+  return kExitOk;
+}
+
+// Sets the fields the command line names, in its order.
+int ApplyFieldOptions(const WikiSettings& settings, WikiConfig& config) {
+  for (const auto& [field, value] : settings.fields) {
+    const std::string shown = "--" + std::string(field->key);
+    std::string bytes;
+    std::string problem;
+    if (!ToRecordText(value, settings.encoding, bytes, problem)) {
+      return UsageError("value of " + shown + ": " + problem);
+    }
+    problem = SetField(config, *field, bytes, shown);
+    if (!problem.empty()) return UsageError(problem);
+  }
+  return kExitOk;
+}
+
+// What every page is converted with: the configuration, layer by layer (the
+// library's defaults, --record, --config, the field options), and the other
+// options, their texts as Windows-1252 bytes.
+int BuildPageSettings(const WikiSettings& settings, PageSettings& page) {
+  page.config = Configuration().ToRecord();
+  if (settings.recordFile && !ReadRecord(*settings.recordFile, page.config)) return kExitFailed;
+  if (settings.configFile) {
+    const int status = ApplyConfigFile(*settings.configFile, settings.encoding, page.config);
+    if (status != kExitOk) return status;
+  }
+  if (const int status = ApplyFieldOptions(settings, page.config); status != kExitOk) {
+    return status;
+  }
+  std::string problem;
+  if (!ToRecordText(settings.cellClass, settings.encoding, page.cellClass, problem)) {
+    return UsageError("value of --cell-class: " + problem);
+  }
+  page.underline = settings.underline;
+  page.encoding = settings.encoding;
+  page.document = settings.page;
+  page.title = settings.title;
+  return kExitOk;
+}
+
+// --write-record and --print-config.
+int WriteConfiguration(const WikiSettings& settings, const WikiConfig& config) {
+  if (settings.writeRecordFile) {
+    const std::string_view record(reinterpret_cast<const char*>(&config), sizeof config);
+    if (!WriteOutput(*settings.writeRecordFile, record)) return kExitFailed;
+  }
+  if (settings.printConfig) {
+    const std::string text = FormatConfigFile(config);
+    const bool written = WriteOutput(
+        "-", settings.encoding == Encoding::kUtf8 ? Windows1252ToUtf8(text) : text);
+    if (!written) return kExitFailed;
+  }
+  return kExitOk;
+}
+
 // Converts one page, FILE or standard input for "-", to standard output.
 int ConvertSinglePage(const PageSettings& settings, const std::string& file) {
   const std::string shownName = file == "-" ? "standard input" : file;
@@ -292,92 +428,18 @@ int RunWiki(const Arguments& args) {
   const ParseResult parsed = ParseOptions(args, 0, WikiOptions(), settings);
   if (!parsed.error.empty()) return UsageError(parsed.error);
   if (settings.help) return PrintText(WikiHelp());
-  const bool converting = !settings.writeRecordFile && !settings.printConfig;
-  const bool batch = settings.outDir.has_value();
-  if (batch) {
-    const std::string problem = BatchUsageProblem(parsed.positional, converting);
-    if (!problem.empty()) return UsageError(problem);
-  } else if (parsed.positional.size() > 1) {
-    return UsageError("more than one FILE given (--out-dir converts many)");
-  }
-  if (!converting && !parsed.positional.empty()) {
-    return UsageError("--write-record and --print-config read no page");
-  }
-  if (settings.printConfig && settings.writeRecordFile == "-") {
-    return UsageError("--print-config and --write-record - both write to standard output");
-  }
-  const Encoding encoding = settings.encoding;
-
-  // The configuration, layer by layer.
-  WikiConfig config = Configuration().ToRecord();
-  if (settings.recordFile && !ReadRecord(*settings.recordFile, config)) return kExitFailed;
-  if (settings.configFile) {
-    const std::string& path = *settings.configFile;
-    std::string text;
-    if (!ReadInput(path, text)) return kExitFailed;
-    std::string bytes;
-    std::string problem;
-    const std::size_t bom = encoding == Encoding::kUtf8 ? Utf8BomLength(text) : 0;
-    if (encoding == Encoding::kUtf8) {
-      const Utf8Conversion converted =
-          Utf8ToWindows1252(std::string_view(text).substr(bom), Unmappable::Refuse);
-      if (converted.InvalidAt || converted.UnmappableAt) {
-        const std::size_t at = bom + (converted.InvalidAt ? *converted.InvalidAt
-                                                          : *converted.UnmappableAt);
-        return UsageError(path + ": line " + std::to_string(LineOf(text, at)) + ": " +
-                          (converted.InvalidAt ? "invalid UTF-8"
-                                               : "a character Windows-1252 lacks"));
-      }
-      bytes = converted.Bytes;
-    } else {
-      bytes = text;
-    }
-    const std::vector<ConfigLine> lines = ParseConfigFile(bytes, problem);
-    if (!problem.empty()) return UsageError(path + ": " + problem);
-    for (const ConfigLine& line : lines) {
-      problem = SetField(config, *line.field, line.value, line.field->key);
-      if (!problem.empty()) {
-        return UsageError(path + ": line " + std::to_string(line.lineNumber) + ": " + problem);
-      }
-    }
-  }
-  for (const auto& [field, value] : settings.fields) {
-    std::string bytes;
-    std::string problem;
-    if (!ToRecordText(value, encoding, bytes, problem)) {
-      return UsageError("value of --" + std::string(field->key) + ": " + problem);
-    }
-    problem = SetField(config, *field, bytes, "--" + std::string(field->key));
-    if (!problem.empty()) return UsageError(problem);
-  }
-  std::string cellClass;
-  {
-    std::string problem;
-    if (!ToRecordText(settings.cellClass, encoding, cellClass, problem)) {
-      return UsageError("value of --cell-class: " + problem);
-    }
-  }
-
-  const auto toOutput = [encoding](std::string_view bytes) {
-    return encoding == Encoding::kUtf8 ? Windows1252ToUtf8(bytes) : std::string(bytes);
-  };
-  if (settings.writeRecordFile) {
-    const std::string_view record(reinterpret_cast<const char*>(&config), sizeof config);
-    if (!WriteOutput(*settings.writeRecordFile, record)) return kExitFailed;
-  }
-  if (settings.printConfig && !WriteOutput("-", toOutput(FormatConfigFile(config)))) {
-    return kExitFailed;
-  }
-  if (!converting) return kExitOk;
+  const std::string problem = UsageProblem(settings, parsed.positional);
+  if (!problem.empty()) return UsageError(problem);
 
   PageSettings pageSettings;
-  pageSettings.config = config;
-  pageSettings.cellClass = std::move(cellClass);
-  pageSettings.underline = settings.underline;
-  pageSettings.encoding = encoding;
-  pageSettings.document = settings.page;
-  pageSettings.title = settings.title;
-  if (batch) {
+  if (const int status = BuildPageSettings(settings, pageSettings); status != kExitOk) {
+    return status;
+  }
+  if (const int status = WriteConfiguration(settings, pageSettings.config); status != kExitOk) {
+    return status;
+  }
+  if (!Converting(settings)) return kExitOk;
+  if (settings.outDir) {
     return RunBatch(pageSettings, BatchOptions{*settings.outDir, settings.quiet},
                     parsed.positional);
   }
