@@ -130,10 +130,38 @@ def main():
         evaluate("(() => { const s = document.getElementById('source'); s.value = '';"
                  " s.dispatchEvent(new Event('input')); s.focus(); })()")
         events = 0
+        compared = []  # at every tenth event: whether the preview was the native HTML's DOM
         for line in sample.splitlines(keepends=True):
             for piece in [line[i:i + 8] for i in range(0, len(line), 8)]:
                 browser.call("Input.insertText", {"text": piece}, session=session)
                 events += 1
+                if events % 10 == 0:
+                    text = evaluate("document.getElementById('source').value")
+                    compared.append(same_dom(native_html(text, "--attachment-icons", "after"))[0])
+        check(all(compared), "while typing, the preview's DOM was that of pellora wiki's HTML "
+              "(%d of %d comparisons)" % (sum(compared), len(compared)))
+        # Edits in the middle: a code fence that changes everything after
+        # it, then the fence replaced by a list item.
+        middle = sample.index("== Lists ==")
+        edits = [(middle, middle, "{{{\n"), (middle, middle + 4, "  * a new item\n"),
+                 (middle, middle + len("  * a new item\n"), "")]
+        results = []
+        for start, end, text in edits:
+            evaluate("document.getElementById('source').setSelectionRange(%d, %d)" % (start, end))
+            if text:
+                browser.call("Input.insertText", {"text": text}, session=session)
+            else:
+                browser.call("Input.dispatchKeyEvent", {"type": "rawKeyDown", "key": "Backspace",
+                                                        "code": "Backspace", "windowsVirtualKeyCode": 8},
+                             session=session)
+                browser.call("Input.dispatchKeyEvent", {"type": "keyUp", "key": "Backspace",
+                                                        "code": "Backspace", "windowsVirtualKeyCode": 8},
+                             session=session)
+            text_now = evaluate("document.getElementById('source').value")
+            results.append(same_dom(native_html(text_now, "--attachment-icons", "after"))[0])
+        typed = evaluate("document.getElementById('source').value")
+        check(all(results) and typed == sample,
+              "edits in the middle: a code fence, a list item, a deletion (%s)" % results)
         typed = evaluate("document.getElementById('source').value")
         check(typed == sample, "the sample page typed in %d insertText events (%d characters)" % (events, len(typed)))
         latencies = evaluate("import('/editor/editor.js').then(m => m.latencies.length)", awaited=True)
