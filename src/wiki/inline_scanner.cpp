@@ -107,13 +107,15 @@ inline __m128i Equal(__m128i chunk, char c) { return _mm_cmpeq_epi8(chunk, _mm_s
 struct TriggerTable {
   unsigned char bits[256];
   static constexpr unsigned char kDouble = 8;
+  static constexpr unsigned char kSemicolon = 16;
   static constexpr unsigned char Alone(Watch w) {
     return static_cast<unsigned char>(1u << static_cast<int>(w));
   }
   constexpr TriggerTable() : bits() {
-    for (unsigned char c : {';', '/', ':'}) {
+    for (unsigned char c : {'/', ':'}) {
       bits[c] = Alone(Watch::Markers) | Alone(Watch::Pairs) | Alone(Watch::Spaces);
     }
+    bits[static_cast<unsigned char>(';')] = kSemicolon;
     bits[static_cast<unsigned char>('(')] = Alone(Watch::Pairs) | Alone(Watch::Spaces);
     bits[static_cast<unsigned char>(' ')] = Alone(Watch::Spaces);
     for (unsigned char c : {'*', '_', '^', 'v', '-'}) bits[c] = kDouble;
@@ -121,15 +123,29 @@ struct TriggerTable {
 };
 constexpr TriggerTable kTriggers;
 
+// Whether the character at k (k >= 1) is one of those that can complete
+// something, the characters before it read as the vector form does. A ";"
+// can end an escaped code tag only after "e&gt" (both tags end in "e&gt;"),
+// and begins an emoticon after a space.
+template <Watch W>
+bool IsTrigger(const char* data, std::size_t k) {
+  const unsigned char b = kTriggers.bits[static_cast<unsigned char>(data[k])];
+  if (b & TriggerTable::Alone(W)) return true;
+  if (b & TriggerTable::kDouble) return data[k - 1] == data[k];
+  if (b & TriggerTable::kSemicolon) {
+    return (W != Watch::Markers && data[k - 1] == ' ') ||
+           (k >= 4 && data[k - 4] == 'e' && data[k - 3] == '&' && data[k - 2] == 'g' &&
+            data[k - 1] == 't');
+  }
+  return false;
+}
+
 template <Watch W>
 std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n) {
   std::size_t i = from;
-  const auto bits = [data](std::size_t at) {
-    return kTriggers.bits[static_cast<unsigned char>(data[at])];
-  };
   // The first character has no character before it in this search.
   if (i < n && i == 0) {
-    if (bits(0) & TriggerTable::Alone(W)) return 0;
+    if (kTriggers.bits[static_cast<unsigned char>(data[0])] & TriggerTable::Alone(W)) return 0;
     ++i;
   }
 #if defined(__SSE2__)
@@ -141,7 +157,22 @@ std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n) {
     // after the space of an emoticon. The closing tags that the block stage
     // writes ("</td>" and the like) are passed over so. Most text holds
     // none of the three, and then the characters before are not looked at.
-    __m128i hits = Equal(chunk, ';');
+    const __m128i semicolons = Equal(chunk, ';');
+    __m128i hits = _mm_setzero_si128();
+    if (_mm_movemask_epi8(semicolons) != 0) {
+      // The sixteen characters k before, zeros standing in for those before
+      // the text's start.
+      char window[20] = {};
+      if (at < 4) std::memcpy(window + 4 - at, data, at + 16);
+      const auto back = [data, at, &window](std::size_t k) {
+        const char* const from = at >= 4 ? data + at - k : window + 4 - k;
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      };
+      __m128i after = _mm_and_si128(_mm_and_si128(Equal(back(1), 't'), Equal(back(2), 'g')),
+                                    _mm_and_si128(Equal(back(3), '&'), Equal(back(4), 'e')));
+      if (W != Watch::Markers) after = _mm_or_si128(after, Equal(before, ' '));
+      hits = _mm_and_si128(semicolons, after);
+    }
     __m128i slashes = Equal(chunk, '/');
     __m128i colons = Equal(chunk, ':');
     __m128i parentheses = W != Watch::Markers ? Equal(chunk, '(') : _mm_setzero_si128();
@@ -168,15 +199,13 @@ std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n) {
     i += 16;
   }
   // The rest as the last sixteen characters, without those already seen.
-  if (i < n && n >= 17) {
+  if (i < n && n >= 20) {
     const unsigned mask = hitsAt(n - 16) >> (i - (n - 16));
     return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
   }
 #endif
   for (; i < n; ++i) {
-    const unsigned char b = bits(i);
-    if (b & TriggerTable::Alone(W)) return i;
-    if ((b & TriggerTable::kDouble) && data[i - 1] == data[i]) return i;
+    if (IsTrigger<W>(data, i)) return i;
   }
   return n;
 }
