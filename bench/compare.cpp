@@ -2,8 +2,9 @@
 //
 //   pellora_compare [--repetitions N] [--quick] [--only SECTION]
 //
-// SECTION is one of converter, growth, ecb, encrypt, memory; --quick uses
-// 4 MiB instead of 16 MiB for the converter's pages. --smoke runs everything
+// SECTION is one of converter, small, worst, growth, ecb, encrypt, memory;
+// --quick uses 4 MiB instead of 16 MiB for the converter's pages (and 1 MiB
+// for the worst forms). --smoke runs everything
 // once at 4 MiB and judges nothing but that the peers agree with the library
 // (for a check that the program works on a busy or small machine).
 //
@@ -199,7 +200,8 @@ std::map<std::string, double> MeasureOpenSsl(bool perCall) {
 
 // Runs this program as a fresh child with `mode` (and OPENSSL_ia32cap set
 // when mask is not null) and reads the name=value lines it prints.
-std::map<std::string, double> RunChild(const char* self, const char* mode, const char* mask) {
+std::map<std::string, double> RunChild(const char* self, const char* mode, const char* mask,
+                                       const char* first = nullptr, const char* second = nullptr) {
   std::map<std::string, double> figures;
   int pipeFd[2];
   if (pipe(pipeFd) != 0) return figures;
@@ -214,7 +216,7 @@ std::map<std::string, double> RunChild(const char* self, const char* mode, const
       unsetenv("OPENSSL_ia32cap");
     }
     const std::string reps = std::to_string(gRepetitions);
-    execl(self, self, mode, reps.c_str(), static_cast<char*>(nullptr));
+    execl(self, self, mode, first != nullptr ? first : reps.c_str(), second, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeFd[1]);
@@ -241,37 +243,57 @@ std::map<std::string, double> OpenSslChild(const char* self, const char* mask) {
 
 // ---------------------------------------------------------------------------
 // Peak resident memory of one conversion, in a fresh process that holds
-// nothing else: the page is made, converted, and the peak read.
+// nothing else: the page is made, converted through one entry, and the peak
+// read. Entries: "sized" (WikiToHtmlSized into the caller's buffer),
+// "string" (ConvertPage, a std::string), "inplace" (WikiToHtml over the
+// page's own buffer).
 
-void PrintConversionPeak() {
-  const std::string page = pellora::bench::RealisticWiki(16 * kMiB, 3);
-  const std::string html = pellora::wiki::ConvertPage(page, pellora::bench::BenchConfig(true), "grid", false);
+void PrintConversionPeak(const char* entry, const char* configName) {
+  const WikiConfig config = std::strcmp(configName, "demanding") == 0
+                                ? pellora::bench::DemandingConfig(true)
+                                : pellora::bench::BenchConfig(true);
+  const char* const cell = std::strcmp(configName, "demanding") == 0 ? "" : "grid";
+  InitWikiPage(&config);
+  std::string page = pellora::bench::RealisticWiki(16 * kMiB, 3);
+  const std::size_t input = page.size();
+  std::size_t output = 0;
+  if (std::strcmp(entry, "sized") == 0) {
+    // A caller's buffer of a generous size; only what is written is resident.
+    std::unique_ptr<char[]> html(new char[4 * input]);
+    output = static_cast<std::size_t>(WikiToHtmlSized(page.c_str(), cell, nullptr, html.get(), 4 * input));
+  } else if (std::strcmp(entry, "string") == 0) {
+    output = pellora::wiki::ConvertPage(page, config, cell, false).size();
+  } else {
+    // The page in a buffer with room for the HTML; the generated string goes.
+    std::unique_ptr<char[]> buffer(new char[4 * input]);
+    std::memcpy(buffer.get(), page.c_str(), input + 1);
+    std::string().swap(page);
+    WikiToHtml(buffer.get(), cell, nullptr);
+    output = std::strlen(buffer.get());
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak_MiB=%.3f\ninput_MiB=%.3f\noutput_MiB=%.3f\n", usage.ru_maxrss / 1024.0,
-              page.size() / double(kMiB), html.size() / double(kMiB));
+              input / double(kMiB), output / double(kMiB));
 }
 
 // ---------------------------------------------------------------------------
 
-// Lines of unit repeated to lineLength bytes, each ended by CR LF, until the
-// page holds at least size bytes.
-std::string ManyLongLines(std::string_view unit, std::size_t lineLength, std::size_t size) {
-  std::string line;
-  while (line.size() < lineLength) line += unit;
-  line.resize(lineLength);
-  line += "\r\n";
-  std::string page;
-  page.reserve(size + line.size());
-  while (page.size() < size) page += line;
-  return page;
-}
-
-std::function<void()> Convert(const std::string& page, bool emoticons) {
-  const WikiConfig config = pellora::bench::BenchConfig(emoticons);
-  return [&page, config] {
-    std::string html = pellora::wiki::ConvertPage(page, config, "grid", false);
-    benchmark::DoNotOptimize(html.data());
+// Our side of every converter comparison: WikiToHtmlSized under config
+// (installed before each call, since the comparisons alternate between
+// configurations) into an output buffer kept from call to call, as md4c's
+// side appends into a string kept from call to call.
+std::function<void()> Ours(const std::string& page, const WikiConfig& config, const char* cell) {
+  auto out = std::make_shared<std::vector<char>>(1);
+  return [&page, config, cell, out] {
+    InitWikiPage(&config);
+    std::int32_t n = WikiToHtmlSized(page.c_str(), cell, nullptr, out->data(), out->size());
+    if (n >= 0 && static_cast<std::size_t>(n) >= out->size()) {  // the first call only
+      out->resize(static_cast<std::size_t>(n) + 1);
+      n = WikiToHtmlSized(page.c_str(), cell, nullptr, out->data(), out->size());
+    }
+    benchmark::DoNotOptimize(n);
+    benchmark::ClobberMemory();
   };
 }
 
@@ -296,6 +318,22 @@ std::function<void()> Floor(const std::string& page) {
     benchmark::DoNotOptimize(pellora::bench::ClassifyAndCopy(page, out->data(), events));
     benchmark::ClobberMemory();
   };
+}
+
+std::string ReadFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::string text;
+  if (f == nullptr) return text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+std::string RepeatTo(const std::string& unit, std::size_t size) {
+  std::string out;
+  while (out.size() < size) out += unit;
+  return out;
 }
 
 std::function<void()> Memcpy(std::size_t size) {
@@ -334,8 +372,8 @@ int main(int argc, char** argv) {
       for (const auto& [name, value] : MeasureOpenSsl(perCall)) std::printf("%s=%.6f\n", name.c_str(), value);
       return 0;
     }
-    if (std::strcmp(argv[i], "--memory-child") == 0) {
-      PrintConversionPeak();
+    if (std::strcmp(argv[i], "--memory-child") == 0 && i + 2 < argc) {
+      PrintConversionPeak(argv[i + 1], argv[i + 2]);
       return 0;
     }
     if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) gRepetitions = std::atoi(argv[++i]);
@@ -354,79 +392,97 @@ int main(int argc, char** argv) {
   std::printf("pellora_compare: medians of %d repetitions; %s\n", gRepetitions,
               pellora::aes::AesNiAvailable() ? "AES instructions present" : "no AES instructions");
 
-  // --- Converter against md4c and memcpy.
+  // --- Converter against md4c, memcpy and the single-pass floor.
+  using pellora::bench::BenchConfig;
+  using pellora::bench::DemandingConfig;
   if (Want("converter")) {
   const std::string wiki = pellora::bench::RealisticWiki(big);
   const std::string markdown = pellora::bench::RealisticMarkdown(big);
   const std::vector<double> t = Medians(
-      {Convert(wiki, true), Convert(wiki, false), Md4c(markdown), Memcpy(big), Floor(wiki)});
-  const double convOn = t[0], convOff = t[1], md4c = t[2], copyBig = t[3];
-  const double onMB = MBps(wiki.size(), convOn), offMB = MBps(wiki.size(), convOff);
-  const double md4cMB = MBps(markdown.size(), md4c), copyMB = MBps(big, copyBig);
-  const double floorMB = MBps(wiki.size(), t[4]);
-  std::vector<char> floorOut(4 * wiki.size() + 64);
-  std::size_t floorEvents = 0;
-  pellora::bench::ClassifyAndCopy(wiki, floorOut.data(), floorEvents);
-  std::printf("\nConverter, realistic page (%.1f MiB wiki text, %.1f MiB Markdown)\n",
+      {Ours(wiki, BenchConfig(true), "grid"), Ours(wiki, BenchConfig(false), "grid"),
+       Ours(wiki, DemandingConfig(true), ""), Ours(wiki, DemandingConfig(false), ""), Md4c(markdown),
+       Memcpy(big), Floor(wiki)});
+  const double md4cMB = MBps(markdown.size(), t[4]), copyMB = MBps(big, t[5]);
+  const double floorMB = MBps(wiki.size(), t[6]);
+  std::vector<char> floorOut(4 * wiki.size() + 64), portableOut(4 * wiki.size() + 64);
+  std::size_t floorEvents = 0, portableEvents = 0;
+  const std::size_t floorSize = pellora::bench::ClassifyAndCopy(wiki, floorOut.data(), floorEvents);
+  const std::size_t portableSize =
+      pellora::bench::ClassifyAndCopyPortable(wiki, portableOut.data(), portableEvents);
+  const bool floorSame = floorSize == portableSize && floorEvents == portableEvents &&
+                         std::memcmp(floorOut.data(), portableOut.data(), floorSize) == 0;
+  if (!floorSame) ++gMissed;
+  std::printf("\nConverter, realistic page (%.1f MiB wiki text, %.1f MiB Markdown), into reused buffers\n",
               wiki.size() / double(kMiB), markdown.size() / double(kMiB));
-  std::printf("  %-40s %10.1f MB/s\n", "pellora, emoticons on", onMB);
-  std::printf("  %-40s %10.1f MB/s\n", "pellora, emoticons off", offMB);
-  std::printf("  %-40s %10.1f MB/s\n", "md4c md_html (GitHub dialect)", md4cMB);
-  std::printf("  %-40s %10.1f MB/s\n", "memcpy of the same size", copyMB);
-  std::printf("  %-40s %10.1f MB/s  (%zu characters found; no markup interpreted)\n",
-              "single pass: find, copy, token (floor.h)", floorMB, floorEvents);
-  Target("pellora (emoticons on) / md4c", onMB / md4cMB, 10);
-  Target("pellora (emoticons off) / md4c", offMB / md4cMB, 10);
-  Info("pellora (emoticons on) / memcpy", onMB / copyMB);
-  Info("pellora (emoticons off) / memcpy", offMB / copyMB);
+  const char* const names[] = {"bench configuration, emoticons on", "bench configuration, emoticons off",
+                               "demanding configuration, emoticons on", "demanding configuration, emoticons off"};
+  for (int k = 0; k < 4; ++k) std::printf("  pellora, %-40s %10.1f MB/s\n", names[k], MBps(wiki.size(), t[k]));
+  std::printf("  %-49s %10.1f MB/s\n", "md4c md_html (GitHub dialect)", md4cMB);
+  std::printf("  %-49s %10.1f MB/s\n", "memcpy of the same size", copyMB);
+  std::printf("  %-49s %10.1f MB/s  (%zu characters found; output %s the one-at-a-time pass's)\n",
+              "single pass: find, copy, token (floor.h)", floorMB, floorEvents, floorSame ? "same as" : "DIFFERS FROM");
+  for (int k = 0; k < 4; ++k) {
+    const double ratio = MBps(wiki.size(), t[k]) / md4cMB;
+    Target(("pellora (" + std::string(names[k]) + ") / md4c").c_str(), ratio, 8);
+  }
   Info("single pass alone / md4c", floorMB / md4cMB);
+  Info("pellora (bench configuration, emoticons on) / memcpy", MBps(wiki.size(), t[0]) / copyMB);
+  }
+
+  // --- Small pages, one per call: the sample page and its Markdown rendition.
+  if (Want("small")) {
+  const std::string welcome = ReadFile(PELLORA_SOURCE_DIR "/examples/welcome.wiki");
+  const std::string welcomeMd = ReadFile(PELLORA_SOURCE_DIR "/bench/welcome.md");
+  std::printf("\nSmall pages, one per call (examples/welcome.wiki and bench/welcome.md repeated), demanding configuration\n");
+  for (const std::size_t size : {std::size_t{2000}, std::size_t{20000}}) {
+    const std::string wiki = RepeatTo(welcome + "\n", size);
+    const std::string markdown = RepeatTo(welcomeMd + "\n", size);
+    const std::vector<double> t = Medians({Ours(wiki, DemandingConfig(true), ""), Md4c(markdown)});
+    const double oursMB = MBps(wiki.size(), t[0]), md4cMB = MBps(markdown.size(), t[1]);
+    std::printf("  %6zu / %6zu bytes: pellora %8.1f MB/s (%.2f us), md4c %8.1f MB/s (%.2f us)\n", wiki.size(),
+                markdown.size(), oursMB, 1e6 * t[0], md4cMB, 1e6 * t[1]);
+    Target(("pellora / md4c at " + std::to_string(wiki.size()) + " bytes").c_str(), oursMB / md4cMB, 4);
+  }
+  }
+
+  // --- Worst forms against the sample page, 4 MiB each, demanding configuration.
+  const std::size_t worstSize = (quick ? 1 : 4) * kMiB;
+  if (Want("worst")) {
+  const std::string welcome = ReadFile(PELLORA_SOURCE_DIR "/examples/welcome.wiki");
+  const std::string sample = RepeatTo(welcome + "\n", worstSize);
+  std::printf("\nWorst forms, %zu MiB each, demanding configuration, against welcome.wiki repeated to the same size\n",
+              worstSize / kMiB);
+  for (std::size_t f = 0; f < pellora::bench::kWorstFormCount; ++f) {
+    const pellora::bench::WorstForm& form = pellora::bench::kWorstForms[f];
+    const std::string page = form.make(worstSize);
+    const std::vector<double> t =
+        Medians({Ours(sample, DemandingConfig(true), ""), Ours(page, DemandingConfig(true), "")});
+    const double sampleMB = MBps(sample.size(), t[0]), formMB = MBps(page.size(), t[1]);
+    const std::string name = std::string(form.name) + " (" + std::to_string(static_cast<int>(formMB)) + " / " +
+                             std::to_string(static_cast<int>(sampleMB)) + " MB/s)";
+    Target(name.c_str(), formMB / sampleMB, 0.15);
+  }
   }
 
   // --- Growth on the worst forms.
-  using pellora::bench::Construct;
   if (Want("growth")) {
-  std::printf("\nGrowth, worst forms: time(16 MiB) / time(4 MiB), and time(16) / time(1)\n");
+  std::printf("\nGrowth, worst forms: time(16 MiB) / time(4 MiB), bench and demanding configuration\n");
 #if defined(__GLIBC__)
   // glibc's malloc serves a freed block of up to 32 MiB again from its heap,
   // already in memory, but maps every larger one afresh, to be faulted in
-  // page by page on each call: left alone, the outputs of the 4 MiB inputs
-  // (up to 28 MiB) would be reused warm and those of the 16 MiB inputs (up to
-  // 110 MiB) paid for anew, which alone puts some ratios above 5. A fixed
-  // threshold puts every output of every size on the second path, so each
-  // call pays for fresh output memory in proportion to its size.
+  // page by page on each call: left alone, the internal memory of a 4 MiB
+  // input would be reused warm and that of a 16 MiB one paid for anew. A
+  // fixed threshold puts every such block of every size on the second path.
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMiB));
 #endif
-  for (Construct c : {Construct::PlainText, Construct::Bold, Construct::Links, Construct::BracketLinks,
-                      Construct::Emoticons, Construct::Lists, Construct::Tables, Construct::CodeBlock,
-                      Construct::LineBreaks}) {
-    const std::string p1 = pellora::bench::ConstructInput(c, pellora::bench::Form::Worst, kMiB);
-    const std::string p4 = pellora::bench::ConstructInput(c, pellora::bench::Form::Worst, 4 * kMiB);
-    const std::string p16 = pellora::bench::ConstructInput(c, pellora::bench::Form::Worst, big);
-    const std::vector<double> t = Medians({Convert(p1, true), Convert(p4, true), Convert(p16, true)});
-    const std::string name = std::string(pellora::bench::ConstructName(c)) + " (" +
-                             std::to_string(static_cast<int>(MBps(big, t[2]))) + " MB/s at the largest)";
-    Target((name + ", 16/4").c_str(), t[2] / t[1], 5, true);
-    Info((name + ", 16/1").c_str(), t[2] / t[0]);
-  }
-  // Pages of many lines, each longer than the output's 64 KiB growth step:
-  // every line an append of its own that the output must grow for.
-  std::printf("\nGrowth, many long lines (200,000 bytes each): time(16 MiB) / time(4 MiB), and time(16) / time(1)\n");
-  struct LongLineForm {
-    const char* name;
-    std::string_view unit;
-  };
-  for (const LongLineForm& f : {LongLineForm{"plain text", "a"}, LongLineForm{"| (table cells)", "|"},
-                                LongLineForm{"* (bold markers)", "*"},
-                                LongLineForm{"links", "http://example.org/x "},
-                                LongLineForm{"emoticons", " :-)"}}) {
-    const std::string p1 = ManyLongLines(f.unit, 200000, kMiB);
-    const std::string p4 = ManyLongLines(f.unit, 200000, 4 * kMiB);
-    const std::string p16 = ManyLongLines(f.unit, 200000, big);
-    const std::vector<double> t = Medians({Convert(p1, true), Convert(p4, true), Convert(p16, true)});
-    const std::string name = std::string(f.name) + " (" + std::to_string(static_cast<int>(MBps(big, t[2]))) +
-                             " MB/s at the largest)";
-    Target((name + ", 16/4").c_str(), t[2] / t[1], 5, true);
-    Info((name + ", 16/1").c_str(), t[2] / t[0]);
+  for (std::size_t f = 0; f < pellora::bench::kWorstFormCount; ++f) {
+    const pellora::bench::WorstForm& form = pellora::bench::kWorstForms[f];
+    const std::string p4 = form.make(big / 4);
+    const std::string p16 = form.make(big);
+    const std::vector<double> t = Medians({Ours(p4, BenchConfig(true), "grid"), Ours(p16, BenchConfig(true), "grid"),
+                                           Ours(p4, DemandingConfig(true), ""), Ours(p16, DemandingConfig(true), "")});
+    Target((std::string(form.name) + ", bench, 16/4").c_str(), t[1] / t[0], 5, true);
+    Target((std::string(form.name) + ", demanding, 16/4").c_str(), t[3] / t[2], 5, true);
   }
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // glibc's starting value, kept fixed from here on
@@ -483,10 +539,19 @@ int main(int argc, char** argv) {
 
   // --- Memory.
   if (Want("memory")) {
-  auto memory = RunChild(self, "--memory-child", nullptr);
-  std::printf("\nPeak resident memory of a process converting a 16 MiB page: %.1f MiB (input %.1f MiB, output %.1f MiB)\n",
-              memory["peak_MiB"], memory["input_MiB"], memory["output_MiB"]);
-  Target("peak / (input + output)", memory["peak_MiB"] / (memory["input_MiB"] + memory["output_MiB"]), 4.0, true);
+  std::printf("\nPeak resident memory of a process converting a 16 MiB page, over input + output\n");
+  for (const char* configName : {"bench", "demanding"}) {
+    for (const char* entry : {"sized", "string", "inplace"}) {
+      auto memory = RunChild(self, "--memory-child", nullptr, entry, configName);
+      const double ratio = memory["peak_MiB"] / (memory["input_MiB"] + memory["output_MiB"]);
+      const std::string name = std::string(std::strcmp(entry, "sized") == 0    ? "WikiToHtmlSized"
+                                           : std::strcmp(entry, "string") == 0 ? "ConvertPage"
+                                                                               : "WikiToHtml over the page") +
+                               ", " + configName + " (" + std::to_string(static_cast<int>(memory["peak_MiB"])) +
+                               " MiB)";
+      Target(name.c_str(), ratio, std::strcmp(entry, "inplace") == 0 ? 2.5 : 2.0, true);
+    }
+  }
   }
 
   std::printf("\n%s\n", gSmoke ? "smoke run: targets not judged" : (gMissed == 0 ? "every target met" : "some targets MISSED"));

@@ -2,6 +2,7 @@
 #include "corpus.h"
 
 #include <cstring>
+#include <iterator>
 #include <random>
 
 #include "library/process_state.h"
@@ -466,6 +467,69 @@ std::string ConstructInput(Construct c, Form f, std::size_t size) {
 std::string ListPage(Form f, std::size_t items) { return ListLines(f, items, 0); }
 
 std::string TablePage(Form f, std::size_t rows) { return TableLines(f, rows, 0); }
+
+std::string ManyLongLines(std::string_view unit, std::size_t lineLength, std::size_t size) {
+  std::string line;
+  while (line.size() < lineLength) line += unit;
+  line.resize(lineLength);
+  line += "\r\n";
+  std::string page;
+  page.reserve(size + line.size());
+  while (page.size() < size) page += line;
+  return page;
+}
+
+const WorstForm kWorstForms[] = {
+    {"emoticon starts ' ( ( ('", [](std::size_t n) { return Repeat(" (", n); }},
+    {"' : ; : ;'", [](std::size_t n) { return Repeat(" : ;", n); }},
+    {"lone markers '* / _ ^ v -'", [](std::size_t n) { return Repeat("* / _ ^ v - ", n); }},
+    {"emoticons ' :) '", [](std::size_t n) { return Repeat(" :) ", n); }},
+    {"emoticon pairs ' :)' (no space between)", [](std::size_t n) { return Repeat(" :)", n); }},
+    {"own-server links '[/a b]'", [](std::size_t n) { return Repeat("[/a b]", n); }},
+    {"own-server links '[/]'", [](std::size_t n) { return Repeat("[/]", n); }},
+    {"bracket links '[http://a b] '", [](std::size_t n) { return Repeat("[http://a b] ", n); }},
+    {"bare links 'http://a '", [](std::size_t n) { return Repeat("http://a ", n); }},
+    {"link prefixes 'http:// '", [](std::size_t n) { return Repeat("http:// ", n); }},
+    {"schemes 'HTTP:// NEWS:// FTP:// MAILTO:'",
+     [](std::size_t n) { return Repeat("HTTP:// NEWS:// FTP:// MAILTO: ", n); }},
+    {"angle brackets '<<>>'", [](std::size_t n) { return Repeat("<<>>", n); }},
+    {"code tags '<code>a</code> '", [](std::size_t n) { return Repeat("<code>a</code> ", n); }},
+    {"bold pairs '**a** '", [](std::size_t n) { return Repeat("**a** ", n); }},
+    {"bold markers '**'", [](std::size_t n) { return Repeat("**", n); }},
+    {"plain 'p/:'", [](std::size_t n) { return Repeat("p/:", n); }},
+    {"headings '== a =='", [](std::size_t n) { return Repeat("== a ==\r\n", n); }},
+    {"table rows '||a||b||'", [](std::size_t n) { return Repeat("||a||b||\r\n", n); }},
+    {"table rows of 64 bars", [](std::size_t n) { return ConstructInput(Construct::Tables, Form::Worst, n); }},
+    {"list walk through every depth", [](std::size_t n) { return ConstructInput(Construct::Lists, Form::Nested, n); }},
+    {"alternating list kinds", [](std::size_t n) { return ConstructInput(Construct::Lists, Form::Worst, n); }},
+    {"code fences", [](std::size_t n) { return Repeat("{{{\r\n}}}\r\n", n); }},
+    {"code block of entities", [](std::size_t n) { return ConstructInput(Construct::CodeBlock, Form::Worst, n); }},
+    {"line breaks (empty lines)", [](std::size_t n) { return Repeat("\r\n", n); }},
+    {"lone CRs", [](std::size_t n) { return ConstructInput(Construct::LineBreaks, Form::Worst, n); }},
+    {"long lines of text", [](std::size_t n) { return ManyLongLines("a", 200000, n); }},
+    {"long lines of '|'", [](std::size_t n) { return ManyLongLines("|", 200000, n); }},
+    {"long lines of '*'", [](std::size_t n) { return ManyLongLines("*", 200000, n); }},
+    {"long lines of links", [](std::size_t n) { return ManyLongLines("http://example.org/x ", 200000, n); }},
+    {"long lines of emoticons", [](std::size_t n) { return ManyLongLines(" :-)", 200000, n); }},
+};
+const std::size_t kWorstFormCount = std::size(kWorstForms);
+
+WikiConfig DemandingConfig(bool emoticons) {
+  WikiConfig config = DefaultWikiConfig();
+  auto fill = [](char* field, std::size_t size, std::string_view text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), text.size() < size ? text.size() : size);
+  };
+  fill(config.ServerName, sizeof config.ServerName, "wiki.example.org");
+  fill(config.IconPath, sizeof config.IconPath, "/static/icons/");
+  fill(config.SpareIconPath, sizeof config.SpareIconPath, "/static/icons/");
+  fill(config.SessionId, sizeof config.SessionId, "0123456789ABCDEF0123456789ABCDEF01234567");
+  fill(config.BaseUrl, sizeof config.BaseUrl, "http://wiki.example.org/");
+  config.SessionIdInLinks = 1;
+  config.AttachmentIcons = 1;
+  config.Emoticons = emoticons ? 1 : 0;
+  return config;
+}
 
 WikiConfig BenchConfig(bool emoticons) {
   WikiConfig config = DefaultWikiConfig();

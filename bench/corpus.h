@@ -48,6 +48,26 @@ std::string TablePage(Form f, std::size_t rows);
 // links, session identifiers in links, and emoticons as asked.
 WikiConfig BenchConfig(bool emoticons);
 
+// A more demanding one: server "wiki.example.org", icons under
+// "/static/icons/", a 40-character session identifier, base URL
+// "http://wiki.example.org/", session identifiers in links, icons after
+// links, emoticons as asked (no cell class, links as anchors, as the caller
+// passes them).
+WikiConfig DemandingConfig(bool emoticons = true);
+
+// Lines of unit repeated to lineLength bytes, each ended by CR LF, until the
+// page holds at least size bytes.
+std::string ManyLongLines(std::string_view unit, std::size_t lineLength, std::size_t size);
+
+// The worst forms: pages of about `size` bytes, each the densest input of
+// one kind (a unit repeated, or lines of it) that the converter meets.
+struct WorstForm {
+  const char* name;
+  std::string (*make)(std::size_t size);
+};
+extern const WorstForm kWorstForms[];
+extern const std::size_t kWorstFormCount;
+
 }  // namespace pellora::bench
 
 #endif  // PELLORA_BENCH_CORPUS_H

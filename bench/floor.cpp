@@ -2,6 +2,7 @@
 // floor.h).
 #include "floor.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -13,16 +14,7 @@ namespace pellora::bench {
 
 namespace {
 
-// The token written for every character found, and the run copied before it.
-inline char* Event(const char* page, std::size_t& last, std::size_t at, char* out) {
-  std::memcpy(out, page + last, at - last);
-  out += at - last;
-  std::memcpy(out, "<b>", 3);
-  last = at + 1;
-  return out + 3;
-}
-
-// The same test for one character, with the one before it.
+// The test for one character, with the one before it.
 bool Wanted(char c, char before) {
   switch (c) {
     case '\r': case '\n': case '<': case '>': case '[': case ']': return true;
@@ -35,13 +27,52 @@ bool Wanted(char c, char before) {
   }
 }
 
+// The run before the character at `at` and the token for it.
+inline char* Event(const char* page, std::size_t& last, std::size_t at, char* out) {
+  std::memcpy(out, page + last, at - last);
+  out += at - last;
+  std::memcpy(out, "<b>", 3);
+  last = at + 1;
+  return out + 3;
+}
+
 #if defined(PELLORA_FLOOR_AVX2)
-__attribute__((target("avx,avx2"))) inline __m256i Is(__m256i chunk, char c) {
+__attribute__((target("avx2"))) inline __m256i Is(__m256i chunk, char c) {
   return _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(c));
 }
 
-__attribute__((target("avx,avx2"))) std::size_t Wide(std::string_view page, char* out,
-                                                     std::size_t& events) {
+// The characters wanted among 32 at p, with the 32 that begin one earlier.
+__attribute__((target("avx2"))) inline std::uint64_t Mask32(__m256i c, __m256i b) {
+  const __m256i space = Is(b, ' ');
+  __m256i hits = _mm256_or_si256(_mm256_or_si256(Is(c, '\r'), Is(c, '\n')),
+                                 _mm256_or_si256(Is(c, '<'), Is(c, '>')));
+  hits = _mm256_or_si256(hits, _mm256_or_si256(Is(c, '['), Is(c, ']')));
+  const __m256i doubles = _mm256_or_si256(
+      _mm256_or_si256(Is(c, '*'), Is(c, '_')),
+      _mm256_or_si256(_mm256_or_si256(Is(c, '^'), Is(c, '-')), Is(c, '|')));
+  hits = _mm256_or_si256(hits, _mm256_and_si256(doubles, _mm256_cmpeq_epi8(c, b)));
+  hits = _mm256_or_si256(
+      hits, _mm256_and_si256(Is(c, '/'), _mm256_or_si256(_mm256_or_si256(Is(b, '/'), Is(b, '[')), space)));
+  hits = _mm256_or_si256(
+      hits, _mm256_and_si256(Is(c, ':'), _mm256_or_si256(Is(_mm256_or_si256(b, _mm256_set1_epi8(0x20)), 'o'),
+                                                         space)));
+  hits = _mm256_or_si256(hits, _mm256_and_si256(Is(c, ';'), Is(b, 't')));
+  hits = _mm256_or_si256(hits, _mm256_and_si256(Is(c, '('), space));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
+}
+
+// The run from `from` to `to` copied with 32-byte stores, reading at most
+// 31 bytes past it (the caller keeps that within the page).
+__attribute__((target("avx2"))) inline char* CopyRun(const char* from, std::size_t length, char* out) {
+  for (std::size_t k = 0; k < length; k += 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k)));
+  }
+  return out + length;
+}
+
+__attribute__((target("avx2"))) std::size_t Wide(std::string_view page, char* out,
+                                                 std::size_t& events) {
   const char* const p = page.data();
   const std::size_t n = page.size();
   char* o = out;
@@ -51,29 +82,22 @@ __attribute__((target("avx,avx2"))) std::size_t Wide(std::string_view page, char
     o = Event(p, last, 0, o);
     ++events;
   }
-  for (; at + 32 <= n; at += 32) {
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at - 1));
-    const __m256i space = Is(b, ' ');
-    __m256i hits = _mm256_or_si256(_mm256_or_si256(Is(c, '\r'), Is(c, '\n')),
-                                   _mm256_or_si256(Is(c, '<'), Is(c, '>')));
-    hits = _mm256_or_si256(hits, _mm256_or_si256(Is(c, '['), Is(c, ']')));
-    const __m256i doubles = _mm256_or_si256(
-        _mm256_or_si256(Is(c, '*'), Is(c, '_')),
-        _mm256_or_si256(_mm256_or_si256(Is(c, '^'), Is(c, '-')), Is(c, '|')));
-    hits = _mm256_or_si256(hits, _mm256_and_si256(doubles, _mm256_cmpeq_epi8(c, b)));
-    hits = _mm256_or_si256(
-        hits, _mm256_and_si256(Is(c, '/'),
-                               _mm256_or_si256(_mm256_or_si256(Is(b, '/'), Is(b, '[')), space)));
-    hits = _mm256_or_si256(
-        hits, _mm256_and_si256(
-                  Is(c, ':'), _mm256_or_si256(Is(_mm256_or_si256(b, _mm256_set1_epi8(0x20)), 'o'),
-                                              space)));
-    hits = _mm256_or_si256(hits, _mm256_and_si256(Is(c, ';'), Is(b, 't')));
-    hits = _mm256_or_si256(hits, _mm256_and_si256(Is(c, '('), space));
-    for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)); mask != 0;
-         mask &= mask - 1) {
-      o = Event(p, last, at + static_cast<std::size_t>(__builtin_ctz(mask)), o);
+  for (; at + 64 <= n; at += 64) {
+    const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at - 1));
+    const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + 32));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + 31));
+    for (std::uint64_t mask = Mask32(c0, b0) | (Mask32(c1, b1) << 32); mask != 0; mask &= mask - 1) {
+      const std::size_t stop = at + static_cast<std::size_t>(__builtin_ctzll(mask));
+      if (stop + 32 <= n) {
+        o = CopyRun(p + last, stop - last, o);
+      } else {
+        std::memcpy(o, p + last, stop - last);
+        o += stop - last;
+      }
+      std::memcpy(o, "<b>", 3);
+      o += 3;
+      last = stop + 1;
       ++events;
     }
   }
@@ -90,11 +114,8 @@ __attribute__((target("avx,avx2"))) std::size_t Wide(std::string_view page, char
 
 }  // namespace
 
-std::size_t ClassifyAndCopy(std::string_view page, char* out, std::size_t& events) {
+std::size_t ClassifyAndCopyPortable(std::string_view page, char* out, std::size_t& events) {
   events = 0;
-#if defined(PELLORA_FLOOR_AVX2)
-  if (__builtin_cpu_supports("avx2")) return Wide(page, out, events);
-#endif
   const char* const p = page.data();
   const std::size_t n = page.size();
   char* o = out;
@@ -107,6 +128,14 @@ std::size_t ClassifyAndCopy(std::string_view page, char* out, std::size_t& event
   }
   std::memcpy(o, p + last, n - last);
   return static_cast<std::size_t>(o + (n - last) - out);
+}
+
+std::size_t ClassifyAndCopy(std::string_view page, char* out, std::size_t& events) {
+  events = 0;
+#if defined(PELLORA_FLOOR_AVX2)
+  if (__builtin_cpu_supports("avx2")) return Wide(page, out, events);
+#endif
+  return ClassifyAndCopyPortable(page, out, events);
 }
 
 }  // namespace pellora::bench

@@ -70,6 +70,10 @@ TEST(OutputBuffer, WritesIntoCallerMemoryWhileItFits) {
   out += std::string(60, 'x');
   EXPECT_TRUE(out.InCallerMemory());
   EXPECT_EQ(out.Data(), memory.data());
+  const char tag[16] = {'<', 'b', '>'};
+  out.AppendFromSixteen(tag, 3);  // fits, though sixteen would not
+  EXPECT_TRUE(out.InCallerMemory());
+  out.Truncate(60);
   out += "1234";
   EXPECT_TRUE(out.InCallerMemory());
   out += '5';

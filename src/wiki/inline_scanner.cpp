@@ -271,15 +271,6 @@ void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, Outp
     }
   };
   const std::size_t mappedFrom = fenceLine ? 0 : (n < 18 ? n : 18);
-  // A long line of entities would otherwise grow the output many times over.
-  if (n > 4096) {
-    std::size_t entities = 0;
-    for (std::size_t at = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), 0, n); at < n;
-         at = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), at + 1, n)) {
-      ++entities;
-    }
-    out.Reserve(n + 6 * entities);
-  }
   out.Append(text.data(), mappedFrom);
   if (tagAt != std::string::npos && tagAt + kCodeOpenTag.size() > mappedFrom && tagAt < n) {
     const std::size_t tagFrom = tagAt > mappedFrom ? tagAt : mappedFrom;

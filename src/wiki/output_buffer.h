@@ -67,9 +67,13 @@ class OutputBuffer {
   }
   // The first n characters of a text held in sixteen, n at most sixteen:
   // one fixed-size copy instead of a call, the characters after the n being
-  // overwritten by what comes next.
+  // overwritten by what comes next (when sixteen fit; near the end of the
+  // memory only the n are copied, so that memory sized exactly suffices).
   void AppendFromSixteen(const char (&sixteen)[16], std::size_t n) {
-    Reserve(16);
+    if (static_cast<std::size_t>(end_ - at_) < 16) {
+      Append(sixteen, n);
+      return;
+    }
     std::memcpy(at_, sixteen, 16);
     at_ += n;
   }
