@@ -40,7 +40,7 @@ import serve  # noqa: E402
 # Expressions the check evaluates carry this name, so that they can be told
 # apart from scripts of the page when V8 reports what it compiled.
 CHECK_URL = "pellora-editor-check"
-PAGE_SCRIPTS = ("/editor/editor.js", "/dist/pellora.mjs")
+PAGE_SCRIPTS = ("/editor/editor.js", "/editor/segments.js", "/dist/pellora.mjs")
 WASM_PREFIX = "wasm://wasm/"  # the module's WebAssembly, compiled by pellora.mjs
 
 

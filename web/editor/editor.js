@@ -1,6 +1,7 @@
 // The live editor: the page converted by the WebAssembly module on every
 // input event, with no debouncing, and shown as a preview and as HTML.
 import createPellora from '../dist/pellora.mjs';
+import { planUpdate } from './segments.js';
 
 const $ = (id) => document.getElementById(id);
 const source = $('source');
@@ -27,47 +28,25 @@ function options() {
   };
 }
 
-// The converter writes HTML a line at a time, each line ending in CR LF. A
-// line end outside every element and right after a tag cuts the HTML into
-// segments that parse on their own into exactly the nodes they give inside
-// the whole (no text node runs across such a cut). The preview keeps the
-// segments it shows with their nodes, and an update parses and replaces
-// only the run of segments that changed: typing in one paragraph, list or
-// table parses that one again, not the page.
-const VOID = new Set(['br', 'img', 'hr', 'BR', 'IMG', 'HR']);
-const TAG_OR_LINE_END = /<(\/?)([A-Za-z][A-Za-z0-9]*)|\r\n/g;
-
-export function segmentsOf(html) {
-  const segments = [];
-  let depth = 0;
-  let start = 0;
-  for (const match of html.matchAll(TAG_OR_LINE_END)) {
-    const name = match[2];
-    if (name !== undefined) {
-      if (!VOID.has(name)) depth = match[1] ? Math.max(0, depth - 1) : depth + 1;
-    } else if (depth === 0 && html.charCodeAt(match.index - 1) === 0x3E /* > */) {
-      segments.push(html.slice(start, match.index));
-      start = match.index;
-    }
-  }
-  if (start < html.length || segments.length === 0) segments.push(html.slice(start));
-  return segments;
-}
-
-// The segments shown: their HTML and their nodes in the preview.
-let shown = [];
+// The preview's HTML, where its segments end (see segments.js) and the
+// nodes of each: an update parses and replaces only the segments an edit
+// changed, so typing in one paragraph, list or table parses that one again,
+// not the page.
+let shownHtml = '';
+let shownEnds = [];
+let shownNodes = [];
 
 // Parsed with DOMParser, in a document where nothing runs: the nodes of
-// each segment, or null when the parser did not keep them apart.
-function parseSegments(segments) {
-  // An empty comment between segments; the converter writes no comments.
-  const parsed = parser.parseFromString(`<!DOCTYPE html><body>${segments.join('<!---->')}`, 'text/html');
+// each piece of HTML, or null when the parser did not keep them apart.
+function parsePieces(pieces) {
+  // An empty comment between pieces; the converter writes no comments.
+  const parsed = parser.parseFromString(`<!DOCTYPE html><body>${pieces.join('<!---->')}`, 'text/html');
   const groups = [[]];
   for (const node of [...parsed.body.childNodes]) {
     if (node.nodeType === Node.COMMENT_NODE && node.data === '') groups.push([]);
     else groups.at(-1).push(node);
   }
-  return groups.length === segments.length ? groups : null;
+  return groups.length === pieces.length ? groups : null;
 }
 
 // Puts HTML into the preview. Its nodes come from DOMParser and are moved
@@ -75,28 +54,26 @@ function parseSegments(segments) {
 // scripts, so no event handler or javascript: address that HTML carried
 // would run there either.
 export function showPreview(html) {
-  const next = segmentsOf(html);
-  let head = 0;
-  while (head < next.length && head < shown.length && next[head] === shown[head].html) ++head;
-  let tail = 0;
-  while (tail < next.length - head && tail < shown.length - head &&
-         next[next.length - 1 - tail] === shown[shown.length - 1 - tail].html) ++tail;
-  const added = next.slice(head, next.length - tail);
-  const groups = parseSegments(added);
+  const { first, kept, ends, shift } = planUpdate(shownHtml, shownEnds, html);
+  let from = first > 0 ? shownEnds[first - 1] : 0;
+  const pieces = ends.map((end) => html.slice(from, (from = end)));
+  const groups = parsePieces(pieces);
   if (!groups) {
     const nodes = [...parser.parseFromString(`<!DOCTYPE html><body>${html}`, 'text/html').body.childNodes];
-    shown = [{ html, nodes }];
     preview.replaceChildren(...nodes);
+    [shownHtml, shownEnds, shownNodes] = [html, [html.length], [nodes]];
     return;
   }
-  const before = tail > 0 ? shown[shown.length - tail].nodes[0] : null;
-  for (const segment of shown.slice(head, shown.length - tail)) {
-    for (const node of segment.nodes) node.remove();
+  const before = shownNodes.slice(kept).find((nodes) => nodes.length > 0)?.[0] ?? null;
+  for (const nodes of shownNodes.slice(first, kept)) {
+    for (const node of nodes) node.remove();
   }
   const fragment = document.createDocumentFragment();
   for (const nodes of groups) fragment.append(...nodes);
   preview.insertBefore(fragment, before);
-  shown.splice(head, shown.length - head - tail, ...added.map((h, i) => ({ html: h, nodes: groups[i] })));
+  shownEnds = [...shownEnds.slice(0, first), ...ends, ...shownEnds.slice(kept).map((end) => end + shift)];
+  shownNodes.splice(first, kept - first, ...groups);
+  shownHtml = html;
 }
 
 function update(event) {
