@@ -8,9 +8,9 @@ the native HTML of the same text inserted the same way (pellora wiki, the
 serialised DOMs compared), clicks the emoticons switch and checks that the
 images load at 14x12, checks the HTML tab, that no script but the page's own
 was compiled and that HTML carrying scripts runs none of them in the
-preview. Saves a screenshot. Then measures the time from an input event to
-the preview replaced on a 20 KB page, median over 100 insertText events
-(printed, not judged).
+preview. Saves screenshots. Then measures the time from an input event to
+the preview replaced on a 20 KB page, median over 100 insertText events and
+over 100 key presses (printed, not judged).
 
     check_editor.py --pellora build-web/native/pellora/tools/pellora --out build-web/editor
 
@@ -234,19 +234,29 @@ def main():
         evaluate("""(() => { const s = document.getElementById('source'); s.value = %s;
           s.dispatchEvent(new Event('input')); s.focus(); s.setSelectionRange(s.value.length, s.value.length);
           })()""" % json.dumps(page))
-        evaluate("import('/editor/editor.js').then(m => { m.latencies.length = 0; })", awaited=True)
         # One character at a time, at a typist's pace, so that an event does
-        # not wait behind the rendering of the one before.
-        for i in range(100):
-            browser.call("Input.insertText", {"text": "x :-) "[i % 6]}, session=session)
-            time.sleep(0.03)
-        times = evaluate("import('/editor/editor.js').then(m => m.latencies)", awaited=True)
-        check(len(times) == 100, "100 input events timed")
-        for key, what in (("fromEvent", "from the input event"), ("inHandler", "from the page's handler")):
-            series = [t[key] for t in times]
-            print("%s to the preview replaced, %d-byte page, emoticons on: median %.2f ms, min %.2f, "
-                  "max %.2f over %d events (target at most 2 ms)" % (what, len(page), statistics.median(series),
-                                                                   min(series), max(series), len(series)))
+        # not wait behind the rendering of the one before: first as
+        # Input.insertText (text committed as an input method does), then as
+        # key presses.
+        def insert_text(c):
+            browser.call("Input.insertText", {"text": c}, session=session)
+
+        def press_key(c):
+            browser.call("Input.dispatchKeyEvent", {"type": "keyDown", "text": c, "key": c}, session=session)
+            browser.call("Input.dispatchKeyEvent", {"type": "keyUp", "key": c}, session=session)
+
+        for how, send in (("insertText", insert_text), ("key press", press_key)):
+            evaluate("import('/editor/editor.js').then(m => { m.latencies.length = 0; })", awaited=True)
+            for i in range(100):
+                send("x :-) "[i % 6])
+                time.sleep(0.03)
+            times = evaluate("import('/editor/editor.js').then(m => m.latencies)", awaited=True)
+            check(len(times) == 100, "100 %s events timed" % how)
+            for key, what in (("fromEvent", "from the input event"), ("inHandler", "from the page's handler")):
+                series = [t[key] for t in times]
+                print("%s, %s to the preview replaced, %d-byte page, emoticons on: median %.2f ms, min %.2f, "
+                      "max %.2f over %d events (target at most 2 ms)" % (
+                          how, what, len(page), statistics.median(series), min(series), max(series), len(series)))
         same, nodes = same_dom(native_html(evaluate("document.getElementById('source').value"),
                                            "--attachment-icons", "after", "--emoticons"))
         check(same, "after typing in the %d-byte page, the preview's DOM is that of pellora wiki's HTML" % len(page))
