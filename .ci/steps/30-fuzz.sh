@@ -18,10 +18,17 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p build-fuzz/findings
 status=0
-for target in convert aes_decrypt aes_round_trip session; do
+for target in convert aes_decrypt aes_round_trip session long_lines; do
   mkdir -p "$scratch/$target"
+  options=(-max_len=4096 -timeout=10)
+  if [ "$target" = long_lines ]; then
+    # Short inputs expanded into pages of up to 16 MiB: room for a page, its
+    # HTML and the copies the exports are checked with, and no single
+    # allocation beyond what the output's growth allows for such a page.
+    options=(-max_len=512 -timeout=60 -rss_limit_mb=4096 -malloc_limit_mb=1024)
+  fi
   echo "-- fuzz_$target for $seconds s"
-  if ! build-fuzz/fuzz/fuzz_$target -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+  if ! build-fuzz/fuzz/fuzz_$target -max_total_time="$seconds" "${options[@]}" \
        -dict=fuzz/wiki.dict -print_final_stats=1 -artifact_prefix=build-fuzz/findings/$target- \
        "$scratch/$target" "fuzz/corpus/$target" >"$scratch/$target.log" 2>&1; then
     tail -n 60 "$scratch/$target.log"
