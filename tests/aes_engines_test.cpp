@@ -55,7 +55,7 @@ TEST(AesEngines, Fips197ExampleOnBothEngines) {
 }
 
 TEST(AesEngines, AgreeOnEveryBlockCountInPlaceAndApart) {
-  if (!aes::AesNiAvailable()) GTEST_SKIP() << "no AES instructions on this processor";
+  if (!aes::AesNiAvailable()) GTEST_SKIP() << "no AES instructions in use (none on this processor, or a portable build)";
   std::mt19937_64 rng(20240601);
   for (std::size_t blocks = 0; blocks <= 70; ++blocks) {
     SCOPED_TRACE(blocks);
@@ -79,7 +79,7 @@ TEST(AesEngines, AgreeOnEveryBlockCountInPlaceAndApart) {
 }
 
 TEST(AesEngines, KeySchedulesAreTheSame) {
-  if (!aes::AesNiAvailable()) GTEST_SKIP() << "no AES instructions on this processor";
+  if (!aes::AesNiAvailable()) GTEST_SKIP() << "no AES instructions in use (none on this processor, or a portable build)";
   std::mt19937_64 rng(99);
   for (int trial = 0; trial < 2000; ++trial) {
     aes::AesKey128 key = RandomKey(rng);

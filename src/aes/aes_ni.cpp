@@ -13,7 +13,8 @@
 // two blocks per instruction, sixteen blocks at a time.
 #include "aes/aes_engines.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(PELLORA_FORCE_PORTABLE)
 
 #include <cpuid.h>
 #include <emmintrin.h>
@@ -265,7 +266,7 @@ PELLORA_AESNI void DecryptBlocksAesNi(const std::uint8_t* in, std::uint8_t* out,
 
 }  // namespace pellora::aes::detail
 
-#else  // no AES instructions in this build
+#else  // no AES instructions in this build (or PELLORA_FORCE_PORTABLE)
 
 namespace pellora::aes::detail {
 

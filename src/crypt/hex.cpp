@@ -3,7 +3,9 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#include "text/simd.h"
+
+#if defined(PELLORA_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -45,7 +47,7 @@ constexpr PairTable kPairs;
 
 void HexEncodeInto(char* out, const std::uint8_t* bytes, std::size_t size) {
   std::size_t i = 0;
-#if defined(__SSE2__)
+#if defined(PELLORA_SSE2)
   // Sixteen bytes at a time in registers: each nibble n becomes '0' + n, plus
   // 7 more from 10 on ('A' - '9' - 1), and the high and low digits are
   // interleaved.

@@ -3,13 +3,16 @@
 // The converter copies most of a page unchanged and stops only at the few
 // characters that can mean something at the point it is at; this finds the
 // next one of them. With SSE2 (every x86-64 processor) sixteen characters are
-// compared at a time; elsewhere one at a time.
+// compared at a time; elsewhere, and with PELLORA_FORCE_PORTABLE, one at a
+// time (text/simd.h).
 #ifndef PELLORA_WIKI_FIND_ANY_H
 #define PELLORA_WIKI_FIND_ANY_H
 
 #include <cstddef>
 
-#if defined(__SSE2__)
+#include "text/simd.h"
+
+#if defined(PELLORA_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -33,7 +36,7 @@ inline constexpr CharSet<Cs...> kCharSet{};
 template <char... Cs>
 inline std::size_t FindAnyOf(const char* text, std::size_t from, std::size_t size) {
   std::size_t i = from;
-#if defined(__SSE2__)
+#if defined(PELLORA_SSE2)
   const auto hitsAt = [text](std::size_t at) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
     __m128i hits = _mm_setzero_si128();

@@ -21,7 +21,9 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
+#include "text/simd.h"
+
+#if defined(PELLORA_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -97,7 +99,7 @@ static_assert(kLinkPrefixes[kRootPrefix].text == "[/");
 // pair is in the buffer, the space that ends one.
 enum class Watch { Markers, Pairs, Spaces };
 
-#if defined(__SSE2__)
+#if defined(PELLORA_SSE2)
 inline __m128i Equal(__m128i chunk, char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); }
 #endif
 
@@ -148,7 +150,7 @@ std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n) {
     if (kTriggers.bits[static_cast<unsigned char>(data[0])] & TriggerTable::Alone(W)) return 0;
     ++i;
   }
-#if defined(__SSE2__)
+#if defined(PELLORA_SSE2)
   const auto hitsAt = [data](std::size_t at) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
