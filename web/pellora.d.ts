@@ -44,6 +44,7 @@ export interface Pellora {
    */
   convert(page: Uint8Array, options?: ConvertOptions): Uint8Array;
   convert(page: string, options?: ConvertOptions): string;
+  convert(page: string | Uint8Array, options?: ConvertOptions): string | Uint8Array;
 
   /** AESEncrypt: the hexadecimal ciphertext. Text and key end at their first zero; strings are Windows-1252 characters. Throws a PelloraError (code 7) for an empty text. */
   encryptText(text: string | Uint8Array, key: string | Uint8Array): string;

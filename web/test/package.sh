@@ -30,11 +30,12 @@ const p = await createPellora();
 const options: ConvertOptions = { emoticons: true, attachmentIcons: 'after', serverName: 'wikihost' };
 const text: string = p.convert('**a**', options);
 const bytes: Uint8Array = p.convert(new Uint8Array([42, 42, 98, 42, 42]));
+const either: string | Uint8Array = p.convert(Math.random() < 2 ? 'a' : new Uint8Array(1));
 const hex: string = p.encryptText('secret', new Uint8Array([1, 2]));
 const plain: Uint8Array = p.decryptText(hex, 'key');
 const { first, second } = p.decryptSessionId(p.encryptSessionId(1, 2, 'wikihost'), 'wikihost');
 try { p.decryptText('zz', 'k'); } catch (e) { console.log((e as PelloraError).code); }
-console.log(text, bytes, plain, first + second);
+console.log(text, bytes, either, plain, first + second);
 TS
   cat >tsconfig.json <<'JSON'
 { "compilerOptions": { "strict": true, "noEmit": true, "module": "nodenext", "moduleResolution": "nodenext",
