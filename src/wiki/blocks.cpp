@@ -1,15 +1,17 @@
 // Pellora: the block stage of a line.
 //
-// Escapes the line, gives it its line break, applies headings and routes it
-// by its first two characters (after leading blanks) to the table, rule, list
-// or code-fence handler; then closes the lists and the table that the line
-// ends. The inline scanner runs over the result.
+// Escapes a line and gives it its line break (WriteAngleEscaped, for the
+// driver's line memory), applies headings, routes the line by its first two
+// characters after leading blanks (RouteOf, once a line, in the driver), and
+// for the lines that need more than that (RenderBlockInto): hands it to the
+// rule, list or code-fence handler (or the table handler, when lists are
+// open), then closes the lists and the table that the line ends. The inline
+// scanner runs over the result.
 #include <cstring>
 #include <iterator>
 #include <string>
 
 #include "text/text.h"
-#include "wiki/fast_text.h"
 #include "wiki/find_any.h"
 #include "wiki/stages.h"
 
@@ -30,10 +32,6 @@ constexpr HeadingLevel kHeadings[] = {
     {"= ", "<H1> ", " =", "</H1> "},
 };
 
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
 // text.find("<br>", from), looking at the "<" only.
 std::size_t FindBreakTag(std::string_view text, std::size_t from) {
   const std::size_t n = text.size();
@@ -44,7 +42,8 @@ std::size_t FindBreakTag(std::string_view text, std::size_t from) {
   return std::string::npos;
 }
 
-// Whether text holds "= ", the part every heading marker holds.
+}  // namespace
+
 bool HoldsHeadingMarker(std::string_view text) {
   const std::size_t n = text.size();
   for (std::size_t at = FindAnyOf<'='>(text.data(), 0, n); at + 1 < n;
@@ -53,8 +52,6 @@ bool HoldsHeadingMarker(std::string_view text) {
   }
   return false;
 }
-
-}  // namespace
 
 char* WriteAngleEscaped(char* to, std::string_view text) {
   const std::size_t n = text.size();
@@ -68,37 +65,6 @@ char* WriteAngleEscaped(char* to, std::string_view text) {
     i = at + 1;
   }
   return to;
-}
-
-void AppendAngleEscaped(std::string& out, std::string_view text) {
-  const std::size_t n = text.size();
-  const std::size_t length = out.size();
-  // Sized for the worst case and cut back after: a short line costs one
-  // sizing instead of a call per piece. A long line is sized exactly, so
-  // that a few brackets do not make it write four times its length.
-  std::size_t most = 4 * n;
-  if (n > 4096) {
-    most = n;
-    for (std::size_t at = FindAnyOf<'<', '>'>(text.data(), 0, n); at < n;
-         at = FindAnyOf<'<', '>'>(text.data(), at + 1, n)) {
-      most += 3;
-    }
-  }
-  out.resize(length + most);
-  char* const begin = out.data() + length;
-  out.resize(length + static_cast<std::size_t>(WriteAngleEscaped(begin, text) - begin));
-}
-
-std::string RenderHeadings(std::string text, bool codeBlockOpen) {
-  if (codeBlockOpen || !Contains(text, "= ")) return text;
-  for (const HeadingLevel& h : kHeadings) {
-    if (!Contains(text, h.open)) continue;
-    // The opening marker counts only when a closing marker follows the
-    // replacement somewhere in the line.
-    std::string trial = QuickReplaceFirst(text, h.open, h.openTag);
-    if (Contains(trial, h.close)) text = QuickReplaceFirst(trial, h.close, h.closeTag);
-  }
-  return text;
 }
 
 namespace {
@@ -130,12 +96,9 @@ std::size_t FindClosing(std::string_view text, std::size_t equals) {
   return std::string::npos;
 }
 
-// RenderHeadings in place, with scratch as the memory for the trial text.
+}  // namespace
+
 void ApplyHeadings(std::string& text, std::string& scratch) {
-  if (HoldsZero(text)) {
-    text = RenderHeadings(std::move(text), false);
-    return;
-  }
   for (std::size_t level = 0; level < std::size(kHeadings); ++level) {
     const HeadingLevel& h = kHeadings[level];
     const std::size_t equals = std::size(kHeadings) - level;
@@ -152,11 +115,21 @@ void ApplyHeadings(std::string& text, std::string& scratch) {
   }
 }
 
-}  // namespace
-
 std::string RenderRule(std::string text) {
-  if (!Contains(text, "----")) return text;
-  return QuickReplaceAll(QuickReplaceFirst(text, "----", "<HR>"), "-", "");
+  // The first "----" becomes "<HR>", then every "-" left goes.
+  const std::size_t rule = text.find("----");
+  if (rule == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == rule) {
+      out += "<HR>";
+      i += 3;
+    } else if (text[i] != '-') {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 BlockRoute RouteOf(char m0, char m1, bool codeBlockOpen) {
@@ -172,78 +145,15 @@ BlockRoute RouteOf(char m0, char m1, bool codeBlockOpen) {
   return BlockRoute::Text;
 }
 
-LineMarks MarksOf(std::string_view line) {
-  LineMarks marks;
-  marks.angleBrackets = FindAnyOf<'<', '>'>(line.data(), 0, line.size()) < line.size();
-  const std::size_t first = FindAnyOf<'='>(line.data(), 0, line.size());
-  marks.equalsSigns =
-      first < line.size() && FindAnyOf<'='>(line.data(), first + 1, line.size()) < line.size();
-  return marks;
-}
+namespace {
 
-void RenderBlockInto(std::string_view line, ConverterState& state, const PageSettings& settings,
-                     BlockLine& result, LineMarks marks) {
-  ListStack& lists = state.Lists;
-  const int depthAtStart = OpenListCount(lists);
-  int level = 0;
-  bool isTableLine = false;
-  result.fenceLine = false;
-  result.tagAt = std::string::npos;
-
-  // The line's text is built in the result's own memory, kept from the line
-  // before.
+// The end of a line's block stage: the end tags of the lists it leaves
+// (innermost first) and of the table go in front of it, and inside a code
+// block it keeps only the CR LF of its line break.
+void CloseAndBreak(BlockLine& result, ConverterState& state, int depthAtStart, int level,
+                   bool isTableLine, bool asEscaped) {
   std::string& text = result.text;
-  if (!marks.angleBrackets) {
-    text.assign(line.data(), line.size());
-  } else {
-    text.clear();
-    AppendAngleEscaped(text, line);
-  }
-  text.append("<br>\r\n", 6);
-  // The escaping and the line break add no "= ", so the line tells.
-  if (!state.CodeBlockOpen && marks.equalsSigns && HoldsHeadingMarker(line)) {
-    ApplyHeadings(text, result.scratch);
-  }
-
-  // The first two characters after the leading blanks. The text holds no zero
-  // byte and ends in its line break, which is not blank, so two are there.
-  std::size_t markerAt = 0;
-  while (markerAt < text.size() && text::IsBlank(text[markerAt])) ++markerAt;
-  const char m0 = markerAt < text.size() ? text[markerAt] : '\0';
-  const char m1 = markerAt + 1 < text.size() ? text[markerAt + 1] : '\0';
-  const bool codeOpen = state.CodeBlockOpen;
-  const BlockRoute route = RouteOf(m0, m1, codeOpen);
-  switch (route) {
-    case BlockRoute::Table: {
-      // The row is written into memory kept from row to row, and copied
-      // into the line's text.
-      OutputBuffer& row = result.row;
-      row.Clear();
-      AppendTableLine(row, std::string_view(text).substr(markerAt), settings, state.TableOpen);
-      text.assign(row.Data(), row.Size());
-      isTableLine = true;
-      break;
-    }
-    case BlockRoute::Rule:
-      text = RenderRule(std::move(text));
-      break;
-    case BlockRoute::BulletItem:
-      level = RenderBulletItemInPlace(text, markerAt, lists);
-      break;
-    case BlockRoute::NumberedItem:
-      level = RenderNumberedItemInPlace(text, markerAt, lists);
-      break;
-    case BlockRoute::Fence:
-      result.fenceLine = codeOpen;
-      HandleCodeFence(text, state.CodeBlockOpen, result.tagAt);
-      break;
-    case BlockRoute::Text: break;
-  }
-  // Whether the text is still the escaped line and its line break.
-  bool asEscaped = route == BlockRoute::Text;
-
-  // End tags of the lists this line leaves (innermost first), then of the
-  // table, go in front of the line.
+  ListStack& lists = state.Lists;
   std::string front;
   if (depthAtStart > 0) {
     while (OpenListCount(lists) > level) {
@@ -284,6 +194,54 @@ void RenderBlockInto(std::string_view line, ConverterState& state, const PageSet
       text.resize(write + rest);
     }
   }
+}
+
+}  // namespace
+
+void RenderBlockInto(std::string_view prepared, std::size_t markerAt, BlockRoute route,
+                     ConverterState& state, const PageSettings& settings, BlockLine& result) {
+  ListStack& lists = state.Lists;
+  const int depthAtStart = OpenListCount(lists);
+  int level = 0;
+  bool isTableLine = false;
+  const bool codeOpen = state.CodeBlockOpen;
+  result.fenceLine = false;
+  result.tagAt = std::string::npos;
+  // The line's text, in the result's own memory kept from the line before
+  // (where the headings already put it).
+  std::string& text = result.text;
+  if (prepared.data() != text.data()) text.assign(prepared.data(), prepared.size());
+  switch (route) {
+    case BlockRoute::Table: {
+      // The row is written into memory kept from row to row, and copied
+      // into the line's text.
+      OutputBuffer& row = result.row;
+      row.Clear();
+      AppendTableLine(row, std::string_view(text).substr(markerAt), settings, state.TableOpen);
+      text.assign(row.Data(), row.Size());
+      isTableLine = true;
+      break;
+    }
+    case BlockRoute::Rule:
+      text = RenderRule(std::move(text));
+      break;
+    case BlockRoute::BulletItem:
+      level = RenderBulletItemInPlace(text, markerAt, lists);
+      break;
+    case BlockRoute::NumberedItem:
+      level = RenderNumberedItemInPlace(text, markerAt, lists);
+      break;
+    case BlockRoute::Fence:
+      result.fenceLine = codeOpen;
+      HandleCodeFence(text, state.CodeBlockOpen, result.tagAt);
+      break;
+    case BlockRoute::Text: break;
+  }
+  // Whether the text is still the prepared line, whose only "<br>" is its
+  // line break's (the line's own angle brackets are escaped, and a line
+  // inside a code block has no heading).
+  const bool asEscaped = route == BlockRoute::Text;
+  CloseAndBreak(result, state, depthAtStart, level, isTableLine, asEscaped);
 }
 
 }  // namespace pellora::wiki

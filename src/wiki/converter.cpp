@@ -13,7 +13,6 @@
 #include <string>
 
 #include "text/text.h"
-#include "wiki/fast_text.h"
 #include "wiki/find_any.h"
 #include "wiki/output_buffer.h"
 #include "wiki/stages.h"
@@ -38,118 +37,115 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
   AppendHtmlEscaped(suffix, settings.SessionId);
   settings.SessionSuffix = suffix.ToString();
   SetRootLinks(settings);
-  if (!HoldsZero(cellClass)) {
-    settings.TableSeparator = "</td><td Class=\"";
-    settings.TableSeparator += cellClass;
-    settings.TableSeparator += "\">";
-    std::string rowStart = "<tr><td Class=\"";
-    rowStart += cellClass;
-    rowStart += "\">";
-    AppendReplaced(settings.TableRowStart, rowStart, "||", settings.TableSeparator, true);
+  settings.TableSeparator = "</td><td Class=\"";
+  settings.TableSeparator += cellClass;
+  settings.TableSeparator += "\">";
+  // Every "||" that the cell class puts into the row's beginning separates
+  // cells too.
+  const std::string rowStart = "<tr><td Class=\"" + std::string(cellClass) + "\">";
+  std::size_t from = 0;
+  for (std::size_t at = rowStart.find("||"); at != std::string::npos; at = rowStart.find("||", from)) {
+    settings.TableRowStart.append(rowStart, from, at - from);
+    settings.TableRowStart += settings.TableSeparator;
+    from = at + 2;
   }
+  settings.TableRowStart.append(rowStart, from, std::string::npos);
   return settings;
 }
 
 namespace {
 
-// The handler the block stage routes the line to (RouteOf), read off the
-// line before it is escaped: "<" begins "&lt;", ">" "&gt;", and a line that
-// ends after its first character has the "<" of its line break second.
-// markerAt receives the index of the first character after the leading
-// blanks.
-BlockRoute RouteOfLine(std::string_view line, bool codeBlockOpen, std::size_t& markerAt) {
-  const std::size_t n = line.size();
-  std::size_t at = 0;
-  while (at < n && text::IsBlank(line[at])) ++at;
-  markerAt = at;
-  if (at == n) return BlockRoute::Text;  // the marker is the "<b" of the line break
-  char m0 = line[at];
-  char m1 = '<';
-  if (m0 == '<' || m0 == '>') {
-    m1 = m0 == '<' ? 'l' : 'g';
-    m0 = '&';
-  } else if (at + 1 < n) {
-    m1 = line[at + 1];
-    if (m1 == '<' || m1 == '>') m1 = '&';
-  }
-  return RouteOf(m0, m1, codeBlockOpen);
-}
-
-// Memory for the text of a line on the direct routes, kept from line to
-// line.
+// Memory for the text of a line, kept from line to line.
 class LineBuffer {
  public:
   // Memory for a table row, kept at its size from row to row.
   OutputBuffer& Row() { return row_; }
 
-  // The line with "<" and ">" escaped, then suffix.
-  std::string_view Escaped(std::string_view line, bool angleBrackets, std::string_view suffix) {
+  // The line with "<" and ">" escaped, then "<br>\r\n".
+  std::string_view Escaped(std::string_view line, bool angleBrackets) {
     const std::size_t n = line.size();
-    char* const begin = Reserve((angleBrackets ? 4 * n : n) + suffix.size());
+    char* const begin = Reserve((angleBrackets ? 4 * n : n) + kBreak.size());
     char* at = begin;
     if (!angleBrackets) {
-      std::memcpy(at, line.data(), n);
+      if (n > 0) std::memcpy(at, line.data(), n);
       at += n;
     } else {
       at = WriteAngleEscaped(at, line);
     }
-    std::memcpy(at, suffix.data(), suffix.size());
-    at += suffix.size();
-    return {begin, static_cast<std::size_t>(at - begin)};
+    std::memcpy(at, kBreak.data(), kBreak.size());
+    size_ = static_cast<std::size_t>(at + kBreak.size() - begin);
+    return {begin, size_};
+  }
+
+  // The escaped line with CR LF for its line break, as inside a code block.
+  std::string_view WithoutBreakTag() {
+    char* const end = data_.get() + size_ - kBreak.size();
+    end[0] = '\r';
+    end[1] = '\n';
+    return {data_.get(), size_ - kBreak.size() + 2};
   }
 
  private:
+  static constexpr std::string_view kBreak = "<br>\r\n";
+
   char* Reserve(std::size_t n) {
     if (n > capacity_) {
       capacity_ = n > 2 * capacity_ ? n : 2 * capacity_;
-      data_ = std::make_unique<char[]>(capacity_);
+      data_.reset(new char[capacity_]);  // not cleared: written before it is read
     }
     return data_.get();
   }
 
   std::unique_ptr<char[]> data_;
   std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
   OutputBuffer row_;
 };
 
 void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
                 const PageSettings& settings, BlockLine& block, LineBuffer& direct,
                 OutputBuffer& out) {
-  // Most lines are text in a paragraph or in a code block: with nothing open
-  // that they would close or continue, no heading and no block marker, the
-  // block stage only escapes them and gives them their line break (inside a
-  // code block without the "<br>"), so they go straight to the scanner.
+  const bool codeOpen = state.CodeBlockOpen;
+  if (line.empty() && !codeOpen && !state.TableOpen && OpenListCount(state.Lists) == 0) {
+    out += "<br>\r\n";  // what the whole converter makes of an empty line here
+    return;
+  }
+  // The line escaped and given its line break, then its headings (which may
+  // change its first characters): the text its route is read from.
+  std::string_view text = direct.Escaped(line, marks.angleBrackets);
+  if (!codeOpen && marks.equalsSigns && HoldsHeadingMarker(line)) {
+    block.text.assign(text.data(), text.size());
+    ApplyHeadings(block.text, block.scratch);
+    text = block.text;
+  }
+  // The text ends in its line break, which is not blank: two characters are
+  // there from the first that is not.
   std::size_t markerAt = 0;
-  const BlockRoute route = RouteOfLine(line, state.CodeBlockOpen, markerAt);
+  while (text::IsBlank(text[markerAt])) ++markerAt;
+  const BlockRoute route = RouteOf(text[markerAt], text[markerAt + 1], codeOpen);
+
+  // Most lines are text in a paragraph or in a code block: with nothing open
+  // that they would close and no block marker, the text is what the scanner
+  // gets (inside a code block without the "<br>").
   const bool listsOpen = OpenListCount(state.Lists) > 0;
-  if (!state.TableOpen && !listsOpen && route == BlockRoute::Text) {
-    if (state.CodeBlockOpen) {
-      ScanCodeText(direct.Escaped(line, marks.angleBrackets, "\r\n"), false,
-                   std::string_view::npos, out);
-      return;
+  if (route == BlockRoute::Text && !state.TableOpen && !listsOpen) {
+    if (codeOpen) {
+      ScanCodeText(direct.WithoutBreakTag(), false, std::string_view::npos, out);
+    } else {
+      ScanInlineText(text, settings, out);
     }
-    if (line.empty()) {
-      out += "<br>\r\n";  // what the scanner makes of the line break alone
-      return;
-    }
-    if (!marks.equalsSigns) {
-      ScanInlineText(direct.Escaped(line, marks.angleBrackets, "<br>\r\n"), settings, out);
-      return;
-    }
+    return;
   }
   // A table line with no list open (outside a code block, which is the only
-  // way to the table route) and no heading: the block stage would write the
-  // row and nothing in front of it.
-  if (route == BlockRoute::Table && !listsOpen && !marks.equalsSigns) {
-    const std::string_view trimmed =
-        direct.Escaped(line.substr(markerAt), marks.angleBrackets, "<br>\r\n");
+  // way to the table route): the row and nothing in front of it.
+  if (route == BlockRoute::Table && !listsOpen) {
     OutputBuffer& row = direct.Row();
     row.Clear();
-    AppendTableLine(row, trimmed, settings, state.TableOpen);
+    AppendTableLine(row, text.substr(markerAt), settings, state.TableOpen);
     ScanInlineText(row.View(0), settings, out);
     return;
   }
-  RenderBlockInto(line, state, settings, block, marks);
+  RenderBlockInto(text, markerAt, route, state, settings, block);
   ScanInline(block, state.CodeBlockOpen, settings, out);
 }
 
@@ -185,9 +181,11 @@ void ConvertLines(std::string_view page, const PageSettings& settings, OutputBuf
     from = at + 1;
   }
 
+  std::string tag;
   while (OpenListCount(state.Lists) > 0) {
-    out += "\r\n";
-    out += CloseTopList(state.Lists);
+    tag.assign("\r\n");
+    AppendCloseTopList(tag, state.Lists);
+    out += tag;
   }
   if (state.TableOpen) out += "</table>";
   if (state.CodeBlockOpen) out += "</pre>";

@@ -294,101 +294,131 @@ void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& s
   }
 }
 
-void ScanInlineText(std::string_view text, const PageSettings& settings, OutputBuffer& out) {
-  const std::size_t n = text.size();
-  bool on[ToggleCount] = {};
-  int onCount = 0;  // how many of them are on
-  std::size_t bufferAt = out.Size();  // where the buffer begins in out
-  std::size_t lineFrom = 0;           // the line index of the buffer's first character
+namespace {
+
+// The scan of one line outside a code block: the state it carries from
+// character to character, and what it does at each one that may complete
+// something.
+class InlineScan {
+ public:
+  InlineScan(std::string_view text, const PageSettings& settings, OutputBuffer& out)
+      : text_(text), settings_(settings), out_(out), bufferAt_(out.Size()) {}
+
+  void Run() {
+    const std::size_t n = text_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      // Copy the run of characters that complete nothing, up to the next one
+      // that might; the buffer only grows meanwhile.
+      const Watch watch = !settings_.Emoticons ? Watch::Markers
+                          : PairInBuffer()     ? Watch::Spaces
+                                               : Watch::Pairs;
+      const std::size_t run = FindTrigger(text_.data(), i, n, watch);
+      if (run > i) {
+        out_.Append(text_.data() + i, run - i);
+        i = run;
+        if (i >= n) break;
+      }
+      if (Stop(i) || i + 1 >= n) {
+        bufferAt_ = out_.Size();
+        lineFrom_ = i + 1;
+      }
+    }
+    for (int t = 0; onCount_ > 0 && t < ToggleCount; ++t) {
+      if (on_[t]) out_ += kToggleTags[t].close;
+    }
+  }
+
+ private:
   // Every emoticon's detection text begins with a space and one of ":;(/".
   // Without such a pair in the buffer no space can complete an emoticon, so
-  // spaces are only looked at after one; pairAt is the line index of the
-  // latest pair's second character.
-  std::size_t pairAt = std::string_view::npos;
+  // spaces are only looked at after one.
+  bool PairInBuffer() const { return pairAt_ != std::string_view::npos && pairAt_ >= lineFrom_ + 1; }
 
-  for (std::size_t i = 0; i < n; ++i) {
-    // Copy the run of characters that complete nothing, up to the next one
-    // that might; the buffer only grows meanwhile.
-    const bool pairInBuffer = pairAt != std::string_view::npos && pairAt >= lineFrom + 1;
-    const Watch watch =
-        !settings.Emoticons ? Watch::Markers : (pairInBuffer ? Watch::Spaces : Watch::Pairs);
-    const std::size_t run = FindTrigger(text.data(), i, n, watch);
-    if (run > i) {
-      out.Append(text.data() + i, run - i);
-      i = run;
-      if (i >= n) break;
-    }
-    const char ch = text[i];
-    out += ch;
-    bool markupFound = false;
-    if (settings.Emoticons && i > lineFrom && text[i - 1] == ' ' &&
+  // Writes the character at i and handles what it completes (i moves to the
+  // last character a link consumed); true when markup was handled, which
+  // flushes the buffer.
+  bool Stop(std::size_t& i) {
+    const char ch = text_[i];
+    out_ += ch;
+    if (settings_.Emoticons && i > lineFrom_ && text_[i - 1] == ' ' &&
         (ch == ':' || ch == ';' || ch == '(' || ch == '/')) {
-      pairAt = i;
+      pairAt_ = i;
     }
-
     // Every toggle marker is one character twice: compare with the one before.
-    const bool doubled = out.Size() - bufferAt >= 2 && out[out.Size() - 2] == ch;
-    auto toggle = [&](Toggle which) {
-      out.Truncate(out.Size() - 2);
-      const PaddedTag& tag =
-          on[which] ? kPaddedToggleTags[which].close : kPaddedToggleTags[which].open;
-      out.AppendFromSixteen(tag.text, tag.size);
-      onCount += on[which] ? -1 : 1;
-      on[which] = !on[which];
-      markupFound = true;
-    };
-
+    const bool doubled = out_.Size() - bufferAt_ >= 2 && out_[out_.Size() - 2] == ch;
     if (ch == ';') {
-      // Escaped inline code tags; the buffer keeps growing. Both end in
-      // "&gt;", which most semicolons do not.
-      if (EndsWith(out, bufferAt, "&gt;")) {
-        if (EndsWith(out, bufferAt, kCodeOpenEscaped)) {
-          out.Truncate(out.Size() - kCodeOpenEscaped.size());
-          out += "<code>";
-        } else if (EndsWith(out, bufferAt, kCodeCloseEscaped)) {
-          out.Truncate(out.Size() - kCodeCloseEscaped.size());
-          out += "</code>";
-        }
+      CodeTag();  // the buffer keeps growing
+      return false;
+    }
+    if (doubled && ch == '*') return Switch(Bold);
+    if (ch == '/' || ch == ':') {
+      if (const LinkPrefix* prefix = CompletedPrefix(text_, lineFrom_, i)) {
+        const std::size_t length = prefix->text.size();
+        const std::size_t start = i + 1 - length;
+        out_.Truncate(out_.Size() - length);
+        i = prefix->bracketed ? AppendBracketLink(out_, text_, start, length, settings_)
+                              : AppendBareLink(out_, text_, start, length, settings_);
+        return true;
       }
-    } else if (doubled && ch == '*') {
-      toggle(Bold);
-    } else if (const LinkPrefix* prefix =
-                   (ch == '/' || ch == ':') ? CompletedPrefix(text, lineFrom, i) : nullptr) {
-      const std::size_t length = prefix->text.size();
-      const std::size_t start = i + 1 - length;
-      out.Truncate(out.Size() - length);
-      i = prefix->bracketed ? AppendBracketLink(out, text, start, length, settings)
-                            : AppendBareLink(out, text, start, length, settings);
-      markupFound = true;
-    } else if (doubled && ch == '/') {
-      toggle(Italic);
-    } else if (doubled && ch == '_') {
-      toggle(Underline);
-    } else if (doubled && ch == '^') {
-      toggle(Superscript);
-    } else if (doubled && ch == 'v') {
-      toggle(Subscript);
-    } else if (ch == ' ' && settings.Emoticons && pairAt != std::string_view::npos &&
-               pairAt >= lineFrom + 1) {
+    }
+    if (doubled) {
+      switch (ch) {
+        case '/': return Switch(Italic);
+        case '_': return Switch(Underline);
+        case '^': return Switch(Superscript);
+        case 'v': return Switch(Subscript);
+        default: break;
+      }
+    }
+    if (ch == ' ' && settings_.Emoticons && PairInBuffer()) {
       // The emoticon this space ends, if any, becomes its image tag.
-      const EmoticonMatch match = EmoticonEndingAt(out.View(bufferAt));
+      const EmoticonMatch match = EmoticonEndingAt(out_.View(bufferAt_));
       if (match.code != 0) {
-        ReplaceEmoticonAtEnd(out, bufferAt, match, settings.IconPath);
-        markupFound = true;
+        ReplaceEmoticonAtEnd(out_, bufferAt_, match, settings_.IconPath);
+        return true;
       }
-    } else if (doubled && ch == '-') {
-      toggle(Strike);
+      return false;
     }
+    if (doubled && ch == '-') return Switch(Strike);
+    return false;
+  }
 
-    if (markupFound || i + 1 >= n) {
-      bufferAt = out.Size();
-      lineFrom = i + 1;
+  // The marker just written (its two characters) as the toggle's tag.
+  bool Switch(Toggle which) {
+    out_.Truncate(out_.Size() - 2);
+    const PaddedTag& tag = on_[which] ? kPaddedToggleTags[which].close : kPaddedToggleTags[which].open;
+    out_.AppendFromSixteen(tag.text, tag.size);
+    onCount_ += on_[which] ? -1 : 1;
+    on_[which] = !on_[which];
+    return true;
+  }
+
+  // An escaped inline code tag that the ";" just written ends.
+  void CodeTag() {
+    if (!EndsWith(out_, bufferAt_, "&gt;")) return;
+    if (EndsWith(out_, bufferAt_, kCodeOpenEscaped)) {
+      out_.Truncate(out_.Size() - kCodeOpenEscaped.size());
+      out_ += "<code>";
+    } else if (EndsWith(out_, bufferAt_, kCodeCloseEscaped)) {
+      out_.Truncate(out_.Size() - kCodeCloseEscaped.size());
+      out_ += "</code>";
     }
   }
 
-  for (int t = 0; onCount > 0 && t < ToggleCount; ++t) {
-    if (on[t]) out += kToggleTags[t].close;
-  }
+  const std::string_view text_;
+  const PageSettings& settings_;
+  OutputBuffer& out_;
+  bool on_[ToggleCount] = {};
+  int onCount_ = 0;           // how many toggles are on
+  std::size_t bufferAt_;      // where the buffer begins in out
+  std::size_t lineFrom_ = 0;  // the line index of the buffer's first character
+  std::size_t pairAt_ = std::string_view::npos;  // the latest pair's second character
+};
+
+}  // namespace
+
+void ScanInlineText(std::string_view text, const PageSettings& settings, OutputBuffer& out) {
+  InlineScan(text, settings, out).Run();
 }
 
 }  // namespace pellora::wiki

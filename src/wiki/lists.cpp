@@ -123,12 +123,6 @@ void AppendCloseTopList(std::string& out, ListStack& lists) {
   PopList(lists);
 }
 
-std::string CloseTopList(ListStack& lists) {
-  std::string tag;
-  AppendCloseTopList(tag, lists);
-  return tag;
-}
-
 std::string ListIndent(int count) {
   return count > 0 ? std::string(static_cast<std::size_t>(count) * 2, ' ') : std::string();
 }

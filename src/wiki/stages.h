@@ -79,9 +79,8 @@ int OpenListCountOfKind(const ListStack& lists, ListKind kind);
 ListKind TopListKind(const ListStack& lists);
 void PushList(ListStack& lists, ListKind kind);
 void PopList(ListStack& lists);
-// The end tag of the innermost list, indented by its kind's count; pops it.
-std::string CloseTopList(ListStack& lists);
-// The same appended to out.
+// Appends the end tag of the innermost list, indented by its kind's count,
+// to out, and pops it.
 void AppendCloseTopList(std::string& out, ListStack& lists);
 std::string ListIndent(int count);
 int ListLevel(std::string_view line);
@@ -96,9 +95,11 @@ int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack
 
 // ***  Tables  ***
 
-std::string RenderTableLine(std::string_view line, std::string_view cellClass, bool& tableOpen);
-// The same appended to out, for a line as the block stage builds it: trimmed
-// begins with "||" and ends in the line's only "<br>\r\n".
+// A table line written to out, for a line as the block stage builds it
+// (trimmed begins with "||" and ends in the line's only "<br>\r\n"): a row
+// (the table's start tag first when none is open), or, when the line does
+// not end in "||" or is "||" or "|||" alone, the line itself with the open
+// table's end tag in front.
 void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSettings& settings,
                      bool& tableOpen);
 
@@ -120,9 +121,14 @@ std::string_view MapCodeCharacter(char ch);
 // Writes text with "<" and ">" as "&lt;" and "&gt;" at to, which has room
 // for four times its size; returns the end of what it wrote.
 char* WriteAngleEscaped(char* to, std::string_view text);
-// The same appended to out.
-void AppendAngleEscaped(std::string& out, std::string_view text);
-std::string RenderHeadings(std::string text, bool codeBlockOpen);
+// Whether text holds "= ", which every heading marker holds; escaping and
+// the line break add none, so the line before them tells.
+bool HoldsHeadingMarker(std::string_view text);
+// The headings of the five levels applied to text in place (outside a code
+// block), scratch the memory for the trial text.
+void ApplyHeadings(std::string& text, std::string& scratch);
+// The first "----" as "<HR>" and every other "-" removed, for a line that
+// holds "----".
 std::string RenderRule(std::string text);
 
 // A line after the block stage, ready for the inline scanner.
@@ -149,12 +155,14 @@ struct LineMarks {
   bool angleBrackets = true;
   bool equalsSigns = true;
 };
-LineMarks MarksOf(std::string_view line);
 
-// Renders the block stage of a line into result, whose memory is reused from
-// line to line.
-void RenderBlockInto(std::string_view line, ConverterState& state, const PageSettings& settings,
-                     BlockLine& result, LineMarks marks);
+// The rest of the block stage for a line that needs more than escaping,
+// headings and the table handler: prepared is the line escaped, with its
+// line break and any headings (it may be result.text itself), markerAt the
+// index of its first character after leading blanks and route where that
+// and the next send it. The result is what the inline scanner gets.
+void RenderBlockInto(std::string_view prepared, std::size_t markerAt, BlockRoute route,
+                     ConverterState& state, const PageSettings& settings, BlockLine& result);
 
 // ***  Inline scanner  ***
 

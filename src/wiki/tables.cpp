@@ -2,7 +2,6 @@
 #include <string>
 
 #include "text/text.h"
-#include "wiki/fast_text.h"
 #include "wiki/find_any.h"
 #include "wiki/stages.h"
 
@@ -22,66 +21,16 @@ bool SameAt(const char* at, std::string_view part) {
   return true;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && SameAt(text.data(), prefix);
-}
-
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && SameAt(text.data() + text.size() - suffix.size(), suffix);
 }
 
 }  // namespace
 
-std::string RenderTableLine(std::string_view line, std::string_view cellClass, bool& tableOpen) {
-  const std::string_view trimmed = text::TrimLeading(line);
-  // The row without its line break; also the probe for the row test. "||" and
-  // "|||" alone would share their bars with the first cell, so a row needs at
-  // least four characters.
-  const std::string probe(text::TrimTrailing(QuickReplaceFirst(trimmed, "<br>", "")));
-  if (!StartsWith(trimmed, "||") || !EndsWith(probe, "||") || probe.size() < 4) {
-    if (!tableOpen) return std::string(trimmed);
-    tableOpen = false;
-    std::string out("</table>");
-    out += trimmed;
-    return out;
-  }
-
-  std::string front;
-  if (!tableOpen) {
-    front = kTableStartTag;
-    tableOpen = true;
-  }
-  std::string firstCell = "<tr><td Class=\"";
-  firstCell += cellClass;
-  firstCell += "\">";
-  std::string separator = "</td><td Class=\"";
-  separator += cellClass;
-  separator += "\">";
-
-  // The probe begins and ends with "||": the first becomes the first cell's
-  // start, the last goes. Then every "||" left, also any in the cell class,
-  // separates two cells.
-  std::string row = firstCell;
-  row.append(probe, 2, probe.size() - 4);
-  row += "</td></tr>";
-  if (HoldsZero(row) || HoldsZero(separator)) {
-    front += text::ReplaceAll(row, "||", separator);
-  } else {
-    front.reserve(front.size() + row.size() * 2 + separator.size() * 4);
-    AppendReplaced(front, row, "||", separator, true);
-  }
-  return front;
-}
-
 void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSettings& settings,
                      bool& tableOpen) {
-  if (settings.TableSeparator.empty() || HoldsZero(trimmed) || !StartsWith(trimmed, "||") ||
-      !EndsWith(trimmed, "<br>\r\n")) {
-    out += RenderTableLine(trimmed, settings.CellClass, tableOpen);
-    return;
-  }
-  // The first "<br>" is the line break, and the blanks before it go with the
-  // CR LF after it.
+  // The first "<br>" is the line break (the line's own angle brackets are
+  // escaped), and the blanks before it go with the CR LF after it.
   const std::string_view probe = text::TrimTrailing(trimmed.substr(0, trimmed.size() - 6));
   if (!EndsWith(probe, "||") || probe.size() < 4) {
     if (tableOpen) {
