@@ -1,10 +1,12 @@
 // Pellora: the page driver.
 //
 // Cuts the page into lines at every line break (CR LF, lone CR, lone LF),
-// renders each line (block stage, then inline scanner) and closes at the end
-// of the page whatever is still open. Lines are joined with nothing between
+// prepares and routes each line once (RenderLine: escaping, line break,
+// headings, route; plain text straight to the scanner, rows to the table
+// handler, the rest through the block stage first) and closes at the end of
+// the page whatever is still open. Lines are joined with nothing between
 // them: each rendered line carries its own line break. A page that ends in a
-// line break has no empty last line.
+// line break has no empty last line. README.md here describes the stages.
 #include "wiki/converter.h"
 
 #include <cstdint>

@@ -1,10 +1,13 @@
 // Pellora: the converter's stages and the state carried from line to line.
 //
-// A page is cut into lines; each line goes through the block stage (escaping,
-// headings, rules, tables, list items, code fences, closing of lists and
-// tables) and then through the inline scanner. ConverterState carries open
-// lists, an open table and an open code block from one line to the next; a
-// fresh one is made for every page.
+// A page is cut into lines (converter.cpp); each line is escaped, given its
+// line break and its headings, and routed once by its first characters:
+// plain text goes to the inline scanner as it is, a table row to the table
+// handler, every other line through the rest of the block stage (rules,
+// list items, code fences, closing of lists and tables) first. See
+// README.md here. ConverterState carries open lists, an open table and an
+// open code block from one line to the next; a fresh one is made for every
+// page.
 #ifndef PELLORA_WIKI_STAGES_H
 #define PELLORA_WIKI_STAGES_H
 
