@@ -154,7 +154,8 @@ void CloseAndBreak(BlockLine& result, ConverterState& state, int depthAtStart, i
                    bool isTableLine, bool asEscaped) {
   std::string& text = result.text;
   ListStack& lists = state.Lists;
-  std::string front;
+  std::string& front = result.front;
+  front.clear();
   if (depthAtStart > 0) {
     while (OpenListCount(lists) > level) {
       AppendCloseTopList(front, lists);
@@ -226,10 +227,10 @@ void RenderBlockInto(std::string_view prepared, std::size_t markerAt, BlockRoute
       text = RenderRule(std::move(text));
       break;
     case BlockRoute::BulletItem:
-      level = RenderBulletItemInPlace(text, markerAt, lists);
+      level = RenderBulletItemInPlace(text, markerAt, lists, result.front);
       break;
     case BlockRoute::NumberedItem:
-      level = RenderNumberedItemInPlace(text, markerAt, lists);
+      level = RenderNumberedItemInPlace(text, markerAt, lists, result.front);
       break;
     case BlockRoute::Fence:
       result.fenceLine = codeOpen;

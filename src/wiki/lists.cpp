@@ -26,35 +26,32 @@ std::int32_t& CounterOf(ListStack& lists, ListKind kind) {
 // unmatched and the other list open. Close those lists first instead; their
 // end tags go in front of the item's start tag. Lists of the item's own kind
 // keep the plain close-and-reopen, which is balanced.
-std::string CloseOtherKindAtLevel(ListStack& lists, ListKind kind, int level) {
-  std::string closing;
+void CloseOtherKindAtLevel(ListStack& lists, ListKind kind, int level, std::string& front) {
   const int depth = OpenListCount(lists);
-  if (level > depth) return closing;
+  if (level > depth) return;
   bool otherKind = false;
   for (int p = level; p <= depth && p <= kListCapacity; ++p) {
     if (lists.Entries[p] != kind) otherKind = true;
   }
-  if (!otherKind) return closing;
+  if (!otherKind) return;
   while (OpenListCount(lists) >= level && OpenListCount(lists) > 0) {
-    AppendCloseTopList(closing, lists);
-    closing += "\r\n";
+    AppendCloseTopList(front, lists);
+    front += "\r\n";
   }
-  return closing;
 }
 
-// Opens a list of kind for an item at level when its kind's count is below the
-// level; returns what goes in front of the item (end tags, start tag). With
-// the stack full no start tag is written, so every start tag gets an end tag.
-std::string OpenItemList(ListStack& lists, ListKind kind, int level, std::string_view startTag) {
-  std::string front;
-  if (OpenListCountOfKind(lists, kind) >= level) return front;
-  front = CloseOtherKindAtLevel(lists, kind, level);
-  if (OpenListCount(lists) >= kListCapacity) return front;
-  front += ListIndent(level - 1);
-  front += startTag;
-  front += "\r\n";
+// Whether an item of kind at level opens a list: when its kind's count is
+// below the level and the stack has room (with the stack full no start tag
+// is written, so every start tag gets an end tag). Then front receives the
+// end tags of the lists it closes and the new list's indent, the caller
+// appends the start tag, and the list is pushed.
+bool OpenItemList(ListStack& lists, ListKind kind, int level, std::string& front) {
+  if (OpenListCountOfKind(lists, kind) >= level) return false;
+  CloseOtherKindAtLevel(lists, kind, level, front);
+  if (OpenListCount(lists) >= kListCapacity) return false;
+  if (level > 1) front.append(static_cast<std::size_t>(level - 1) * 2, ' ');
   PushList(lists, kind);
-  return front;
+  return true;
 }
 
 // The ol type that a numbered item's marker character chooses: "1" for a
@@ -123,10 +120,6 @@ void AppendCloseTopList(std::string& out, ListStack& lists) {
   PopList(lists);
 }
 
-std::string ListIndent(int count) {
-  return count > 0 ? std::string(static_cast<std::size_t>(count) * 2, ' ') : std::string();
-}
-
 int ListLevel(std::string_view line) {
   std::size_t spaces = 0;
   while (spaces < line.size() && line[spaces] == ' ') ++spaces;
@@ -137,15 +130,18 @@ int ListLevel(std::string_view line) {
 // since only blanks come before it, and the line break the first "<br>\r\n"
 // since it is the only one: the same edits as the replacements above, made in
 // place.
-int RenderBulletItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists) {
+int RenderBulletItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists,
+                            std::string& front) {
   const int level = ListLevel(text);
   if (level == 0) return 0;
-  const std::string front = OpenItemList(lists, BulletedList, level, "<ul>");
+  front.clear();
+  if (OpenItemList(lists, BulletedList, level, front)) front += "<ul>\r\n";
   MakeItem(text, markerAt, front);
   return level;
 }
 
-int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists) {
+int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists,
+                              std::string& front) {
   const char type = ListTypeLetter(text[markerAt]);
   if (type == '\0') return 0;
   const int level = ListLevel(text);
@@ -164,19 +160,17 @@ int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack
     }
   }
 
-  std::string front;
-  // The start tag only matters when the item opens a list.
-  if (OpenListCountOfKind(lists, NumberedList) < level) {
-    std::string startTag = "<ol type=\"";
-    startTag += type;
-    startTag += "\"";
+  front.clear();
+  if (OpenItemList(lists, NumberedList, level, front)) {
+    front += "<ol type=\"";
+    front += type;
+    front += '"';
     if (!digits.empty()) {
-      startTag += " Start=\"";
-      startTag += digits;
-      startTag += "\"";
+      front += " Start=\"";
+      front += digits;
+      front += '"';
     }
-    startTag += ">";
-    front = OpenItemList(lists, NumberedList, level, startTag);
+    front += ">\r\n";
   }
   MakeItem(text, markerAt, front);
   return level;

@@ -85,7 +85,6 @@ void PopList(ListStack& lists);
 // Appends the end tag of the innermost list, indented by its kind's count,
 // to out, and pops it.
 void AppendCloseTopList(std::string& out, ListStack& lists);
-std::string ListIndent(int count);
 int ListLevel(std::string_view line);
 
 // List items, rendered in place: text is a line as the block stage
@@ -93,8 +92,11 @@ int ListLevel(std::string_view line);
 // characters, which the item drops), and markerAt the index of the item's
 // two-character marker, with only blanks before it. They return the item's
 // level, 0 for a line that is no item (and is left as it was).
-int RenderBulletItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists);
-int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists);
+// front is memory for what goes in front of the item, kept from line to line.
+int RenderBulletItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists,
+                            std::string& front);
+int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists,
+                              std::string& front);
 
 // ***  Tables  ***
 
@@ -141,6 +143,7 @@ struct BlockLine {
   std::size_t tagAt = std::string::npos;  // the code block's opening tag, if written here
   std::string scratch;  // working memory of the block stage, reused from line to line
   OutputBuffer row;     // a table row, its memory reused from row to row
+  std::string front;    // what goes in front of the line, its memory reused
 };
 
 // The handler the block stage routes a line to by the first two characters
