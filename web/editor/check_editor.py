@@ -41,6 +41,7 @@ import serve  # noqa: E402
 # apart from scripts of the page when V8 reports what it compiled.
 CHECK_URL = "pellora-editor-check"
 PAGE_SCRIPTS = ("/editor/editor.js", "/editor/segments.js", "/dist/pellora.mjs")
+# (the worker's scripts run in a target of their own and are not reported)
 WASM_PREFIX = "wasm://wasm/"  # the module's WebAssembly, compiled by pellora.mjs
 
 
@@ -208,6 +209,36 @@ def main():
             with open(os.path.join(args.out, name), "wb") as f:
                 f.write(base64.b64decode(data))
         print("screenshots: " + ", ".join(os.path.join(args.out, n) for n, _ in shots))
+
+        # The module in a module worker gives the page's HTML too.
+        from_worker = evaluate("""new Promise((resolve, reject) => {
+          const worker = new Worker('/editor/worker_check.mjs', { type: 'module' });
+          worker.onerror = (e) => reject(new Error('worker: ' + e.message));
+          worker.onmessage = ({ data }) => {
+            if (data === 'ready') {
+              worker.postMessage({ page: document.getElementById('source').value,
+                                   options: { emoticons: true, attachmentIcons: 'after', iconPath: '../icons/' } });
+            } else {
+              worker.terminate();
+              resolve(data);
+            }
+          };
+        })""", awaited=True)
+        check(from_worker == native_html(typed, "--attachment-icons", "after", "--emoticons"),
+              "in a module worker the module gives pellora wiki's HTML")
+
+        # A server name the library cannot hold is reported, and the preview
+        # stays as it was until the name is one it can.
+        before = evaluate("document.getElementById('preview').innerHTML")
+        evaluate("(() => { const e = document.getElementById('server-name'); e.focus(); e.select(); })()")
+        browser.call("Input.insertText", {"text": "\u03a9.example"}, session=session)
+        shown_status = evaluate("document.getElementById('status').textContent")
+        unchanged = evaluate("document.getElementById('preview').innerHTML") == before
+        evaluate("(() => { const e = document.getElementById('server-name'); e.select(); })()")
+        browser.call("Input.insertText", {"text": "localhost"}, session=session)
+        check("Windows-1252" in shown_status and unchanged and
+              evaluate("document.getElementById('status').textContent") == "",
+              "a server name with a character Windows-1252 lacks is reported (%r)" % shown_status)
 
         # HTML that carries scripts, put into the preview: none of it runs.
         evaluate("""import('/editor/editor.js').then(m => {
