@@ -6,7 +6,8 @@ DevTools protocol as a user would: types examples/welcome.wiki into the
 source pane with Input.insertText events, compares the preview's DOM with
 the native HTML of the same text inserted the same way (pellora wiki, the
 serialised DOMs compared), clicks the emoticons switch and checks that the
-images load at 14x12, checks the HTML tab, that no script but the page's own
+images load at 14x12, checks the HTML tab, a server name the library cannot
+hold and the module in a module worker, that no script but the page's own
 was compiled and that HTML carrying scripts runs none of them in the
 preview. Saves screenshots. Then measures the time from an input event to
 the preview replaced on a 20 KB page, median over 100 insertText events and
