@@ -25,7 +25,9 @@ for target in convert aes_decrypt aes_round_trip session long_lines; do
     # Short inputs expanded into pages of up to 16 MiB: room for a page, its
     # HTML and the copies the exports are checked with, and no single
     # allocation beyond what the output's growth allows for such a page.
-    options=(-max_len=512 -timeout=60 -rss_limit_mb=4096 -malloc_limit_mb=1024)
+    # With a few runs a second, libFuzzer would never lengthen its inputs
+    # past a few dozen bytes on its own: -len_control=0 lets them use max_len.
+    options=(-max_len=512 -len_control=0 -timeout=60 -rss_limit_mb=4096 -malloc_limit_mb=1024)
   fi
   echo "-- fuzz_$target for $seconds s"
   if ! build-fuzz/fuzz/fuzz_$target -max_total_time="$seconds" "${options[@]}" \
