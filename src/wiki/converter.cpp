@@ -57,6 +57,8 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
 
 namespace {
 
+constexpr std::string_view kLineBreak = "<br>\r\n";
+
 // Memory for the text of a line, kept from line to line.
 class LineBuffer {
  public:
@@ -88,7 +90,7 @@ class LineBuffer {
   }
 
  private:
-  static constexpr std::string_view kBreak = "<br>\r\n";
+  static constexpr std::string_view kBreak = kLineBreak;
 
   char* Reserve(std::size_t n) {
     if (n > capacity_) {
@@ -113,31 +115,45 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
     return;
   }
   // The line escaped and given its line break, then its headings (which may
-  // change its first characters): the text its route is read from.
-  std::string_view text = direct.Escaped(line, marks.angleBrackets);
-  if (!codeOpen && marks.equalsSigns && HoldsHeadingMarker(line)) {
+  // change its first characters): the text its route is read from. A line
+  // with no angle bracket and no heading is that text as it stands in the
+  // page, followed by the line break's markup: it is read in place, in two
+  // parts, as long as no handler needs it whole.
+  const bool headed = !codeOpen && marks.equalsSigns && HoldsHeadingMarker(line);
+  const bool inPlace = !marks.angleBrackets && !headed;
+  std::string_view text = inPlace ? line : direct.Escaped(line, marks.angleBrackets);
+  const std::string_view tail = inPlace ? kLineBreak : std::string_view();
+  if (headed) {
     block.text.assign(text.data(), text.size());
     ApplyHeadings(block.text, block.scratch);
     text = block.text;
   }
+  const auto at = [&text, &tail](std::size_t k) {
+    return k < text.size() ? text[k] : tail[k - text.size()];
+  };
   // The text ends in its line break, which is not blank: two characters are
   // there from the first that is not.
   std::size_t markerAt = 0;
-  while (text::IsBlank(text[markerAt])) ++markerAt;
-  const BlockRoute route = RouteOf(text[markerAt], text[markerAt + 1], codeOpen);
+  while (text::IsBlank(at(markerAt))) ++markerAt;
+  const BlockRoute route = RouteOf(at(markerAt), at(markerAt + 1), codeOpen);
 
   // Most lines are text in a paragraph or in a code block: with nothing open
   // that they would close and no block marker, the text is what the scanner
-  // gets (inside a code block without the "<br>").
+  // gets (inside a code block with CR LF for its line break).
   const bool listsOpen = OpenListCount(state.Lists) > 0;
   if (route == BlockRoute::Text && !state.TableOpen && !listsOpen) {
-    if (codeOpen) {
+    if (codeOpen && inPlace) {
+      ScanCodeText(text, false, std::string_view::npos, out);
+      out += "\r\n";
+    } else if (codeOpen) {
       ScanCodeText(direct.WithoutBreakTag(), false, std::string_view::npos, out);
     } else {
-      ScanInlineText(text, settings, out);
+      ScanInlineText(text, settings, out, tail);
     }
     return;
   }
+  // The other routes work on the whole text in memory.
+  if (inPlace) text = direct.Escaped(line, false);
   // A table line with no list open (outside a code block, which is the only
   // way to the table route): the row and nothing in front of it.
   if (route == BlockRoute::Table && !listsOpen) {

@@ -301,8 +301,9 @@ namespace {
 // something.
 class InlineScan {
  public:
-  InlineScan(std::string_view text, const PageSettings& settings, OutputBuffer& out)
-      : text_(text), settings_(settings), out_(out), bufferAt_(out.Size()) {}
+  InlineScan(std::string_view text, std::string_view tail, const PageSettings& settings,
+             OutputBuffer& out)
+      : text_(text), tail_(tail), settings_(settings), out_(out), bufferAt_(out.Size()) {}
 
   void Run() {
     const std::size_t n = text_.size();
@@ -323,6 +324,7 @@ class InlineScan {
         lineFrom_ = i + 1;
       }
     }
+    if (!tailTaken_) out_ += tail_;
     for (int t = 0; onCount_ > 0 && t < ToggleCount; ++t) {
       if (on_[t]) out_ += kToggleTags[t].close;
     }
@@ -356,8 +358,9 @@ class InlineScan {
         const std::size_t length = prefix->text.size();
         const std::size_t start = i + 1 - length;
         out_.Truncate(out_.Size() - length);
-        i = prefix->bracketed ? AppendBracketLink(out_, text_, start, length, settings_)
+        i = prefix->bracketed ? AppendBracketLink(out_, text_, start, length, settings_, tail_)
                               : AppendBareLink(out_, text_, start, length, settings_);
+        if (i >= text_.size()) tailTaken_ = true;  // a link text that ran to the end
         return true;
       }
     }
@@ -406,6 +409,8 @@ class InlineScan {
   }
 
   const std::string_view text_;
+  const std::string_view tail_;
+  bool tailTaken_ = false;
   const PageSettings& settings_;
   OutputBuffer& out_;
   bool on_[ToggleCount] = {};
@@ -417,8 +422,9 @@ class InlineScan {
 
 }  // namespace
 
-void ScanInlineText(std::string_view text, const PageSettings& settings, OutputBuffer& out) {
-  InlineScan(text, settings, out).Run();
+void ScanInlineText(std::string_view text, const PageSettings& settings, OutputBuffer& out,
+                    std::string_view tail) {
+  InlineScan(text, tail, settings, out).Run();
 }
 
 }  // namespace pellora::wiki

@@ -144,18 +144,23 @@ void AppendIcon(OutputBuffer& out, std::size_t found, const PageSettings& settin
 // Writes the link text with the icon of extension `found` (kNoIcon for
 // none) before or after it, as AttachmentIcons selects, when the target
 // holds a dot.
-void AppendWithAttachmentIcon(OutputBuffer& out, std::string_view linkText, bool dot,
-                              std::size_t found, const PageSettings& settings) {
+// The link text is linkText followed by textTail.
+void AppendWithAttachmentIcon(OutputBuffer& out, std::string_view linkText,
+                              std::string_view textTail, bool dot, std::size_t found,
+                              const PageSettings& settings) {
   if (dot && settings.AttachmentIcons == 1) {
     out += linkText;
+    out += textTail;
     out += ' ';
     AppendIcon(out, found, settings);
   } else if (dot && settings.AttachmentIcons == 2) {
     AppendIcon(out, found, settings);
     out += ' ';
     out += linkText;
+    out += textTail;
   } else {
     out += linkText;
+    out += textTail;
   }
 }
 
@@ -206,7 +211,8 @@ std::size_t AppendBareLink(OutputBuffer& out, std::string_view line, std::size_t
 }
 
 std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::size_t start,
-                              std::size_t prefixLength, const PageSettings& settings) {
+                              std::size_t prefixLength, const PageSettings& settings,
+                              std::string_view tail) {
   const std::size_t restAt = start + prefixLength;
   // The URL ends before the first space, "]" or "<" (a "<" can only be
   // markup added to the line, since the line's own angle brackets are
@@ -215,14 +221,19 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
   std::string_view scheme = line.substr(start, prefixLength);
   std::string_view rest = line.substr(restAt, end - restAt);
 
+  // (The tail begins with "<" and holds no space or "]": the URL ends in
+  // the line, and a link text without "]" takes the tail in.)
   std::size_t last;
   std::string_view linkText;
+  std::string_view textTail;
   if (end < line.size() && line[end] == ' ') {
     // Link text: after the space up to the first "]", or to the end of the line.
     const std::size_t close = line.find(']', end);
     const std::size_t textEnd = close == std::string_view::npos ? line.size() : close;
     linkText = line.substr(end + 1, textEnd - end - 1);
-    last = textEnd;  // the "]", or one past the line, which ends its scan
+    if (close == std::string_view::npos) textTail = tail;
+    // The "]", or past the line and its tail, which ends its scan.
+    last = close == std::string_view::npos ? line.size() + tail.size() : close;
   } else {
     // No link text: the link shows its URL as written, without the "[". The
     // scan goes on after a "]", or at the "<".
@@ -237,6 +248,7 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
   if (settings.UnderlineLinks) {
     out += "<u>";
     out += linkText;
+    out += textTail;
     out += "</u>";
     return last;
   }
@@ -260,7 +272,7 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
     AppendHref(out, scheme, rest, suffix ? std::string_view(settings.SessionSuffix) : "");
     if (settings.AttachmentIcons != 0) dot = FindAttachmentIcon(rest, found);
   }
-  AppendWithAttachmentIcon(out, linkText, dot, found, settings);
+  AppendWithAttachmentIcon(out, linkText, textTail, dot, found, settings);
   out += "</a>";
   return last;
 }

@@ -176,7 +176,13 @@ void RenderBlockInto(std::string_view prepared, std::size_t markerAt, BlockRoute
 void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& settings,
                 OutputBuffer& out);
 // The same for a line outside a code block, given as its text.
-void ScanInlineText(std::string_view text, const PageSettings& settings, OutputBuffer& out);
+// The line may come in two parts: text and then tail, the line break's
+// markup ("<br>\r\n"), when the driver hands over the page's own characters
+// (a line with no angle bracket to escape). tail begins with "<" and holds
+// no character the scanner acts on, so it only follows the text, unless a
+// bracketed link's text runs to the end of the line and takes it in.
+void ScanInlineText(std::string_view text, const PageSettings& settings, OutputBuffer& out,
+                    std::string_view tail = {});
 // The same for a line inside a code block: fenceLine maps its first 18
 // characters too, and the opening tag at tagAt (npos for none) is not mapped.
 void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, OutputBuffer& out);
@@ -191,7 +197,8 @@ inline constexpr std::string_view kSessionMarker = "&SessionID=";
 std::size_t AppendBareLink(OutputBuffer& out, std::string_view line, std::size_t start,
                            std::size_t prefixLength, const PageSettings& settings);
 std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::size_t start,
-                              std::size_t prefixLength, const PageSettings& settings);
+                              std::size_t prefixLength, const PageSettings& settings,
+                              std::string_view tail = {});
 
 // Whether a link target, without its scheme, points at the own server: it
 // begins with the server name (case folded), followed by its end or one of
