@@ -235,10 +235,11 @@ class Library:
         text. Raises MemoryError if the library runs out of memory."""
         # Everything up to the call and after it holds the interpreter lock,
         # which the other threads' conversions wait for: the usual case is
-        # kept to a few steps.
-        if type(page) is not bytes or b"\0" in page:
+        # kept to a few steps. Bytes go as they are, since the library reads
+        # them up to their first zero byte, where _bytes would cut them.
+        if type(page) is not bytes:
             page = _bytes(page, "page")
-        if type(cell_class) is not bytes or b"\0" in cell_class:
+        if type(cell_class) is not bytes:
             cell_class = _bytes(cell_class, "cell_class")
         config = self._config  # this record stays whole for the call, whatever changes
         scratch = _scratch
