@@ -36,6 +36,29 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   endif()
   target_compile_options(pellora_objects PRIVATE ${stack_option})
   target_compile_options(Pellora2 PRIVATE ${stack_option})
+
+  # The 32-bit toolchain targets no SSE2, so the converter's searches run
+  # their portable forms; under wine the SSE2 forms convert a realistic page
+  # about 1.35 times as fast. So the converter is compiled a second time with
+  # SSE2, as pellora::wiki_sse2 (a macro renames the namespace; its sources
+  # hold the word nowhere else), and the portable converter's entries hand
+  # each page to it when CPUID reports SSE2 (PELLORA_WIKI_DISPATCH,
+  # src/wiki/converter.cpp).
+  if(NOT PELLORA_FORCE_PORTABLE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    add_library(pellora_wiki_sse2 OBJECT ${PELLORA_WIKI_SOURCES})
+    target_include_directories(pellora_wiki_sse2 PRIVATE
+      $<TARGET_PROPERTY:pellora_objects,INCLUDE_DIRECTORIES>)
+    target_compile_options(pellora_wiki_sse2 PRIVATE -msse2 ${stack_option})
+    target_compile_definitions(pellora_wiki_sse2 PRIVATE wiki=wiki_sse2 PELLORA_BUILDING_LIBRARY)
+    set_target_properties(pellora_wiki_sse2 PROPERTIES
+      POSITION_INDEPENDENT_CODE ON
+      CXX_VISIBILITY_PRESET hidden
+      VISIBILITY_INLINES_HIDDEN ON)
+    target_link_libraries(pellora_wiki_sse2 PRIVATE pellora_warnings)
+    target_compile_definitions(pellora_objects PRIVATE PELLORA_WIKI_DISPATCH)
+    target_sources(Pellora2 PRIVATE $<TARGET_OBJECTS:pellora_wiki_sse2>)
+    target_sources(pellora_core PRIVATE $<TARGET_OBJECTS:pellora_wiki_sse2>)
+  endif()
 endif()
 
 option(PELLORA_BUILD_WINDOWS_TESTS "Build the checks of Pellora2.dll (export table, test host)"

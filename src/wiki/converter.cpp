@@ -19,6 +19,35 @@
 #include "wiki/output_buffer.h"
 #include "wiki/stages.h"
 
+#if defined(PELLORA_WIKI_DISPATCH)
+#include <cpuid.h>
+
+// The same converter compiled with SSE2 (the 32-bit DLL's build, see
+// cmake/PelloraWindows.cmake): this portable one hands each page to it when
+// the processor has SSE2.
+namespace pellora::wiki_sse2 {
+std::string ConvertPage(std::string_view page, const WikiConfig& config,
+                        std::string_view cellClass, bool underlineLinks);
+std::size_t ConvertPageInto(std::string_view page, const WikiConfig& config,
+                            std::string_view cellClass, bool underlineLinks, char* output,
+                            std::size_t outputSize);
+void ConvertPageOver(char* pageBuffer, const WikiConfig& config, std::string_view cellClass,
+                     bool underlineLinks);
+}  // namespace pellora::wiki_sse2
+
+namespace {
+
+bool HasSse2() {
+  static const bool has = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & bit_SSE2) != 0;
+  }();
+  return has;
+}
+
+}  // namespace
+#endif
+
 namespace pellora::wiki {
 
 PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellClass,
@@ -213,6 +242,9 @@ void ConvertLines(std::string_view page, const PageSettings& settings, OutputBuf
 
 std::string ConvertPage(std::string_view page, const WikiConfig& config,
                         std::string_view cellClass, bool underlineLinks) {
+#if defined(PELLORA_WIKI_DISPATCH)
+  if (HasSse2()) return wiki_sse2::ConvertPage(page, config, cellClass, underlineLinks);
+#endif
   page = page.substr(0, page.find('\0'));
   if (page.empty()) return std::string(kEmptyPageHtml);
   cellClass = cellClass.substr(0, cellClass.find('\0'));
@@ -226,6 +258,9 @@ std::string ConvertPage(std::string_view page, const WikiConfig& config,
 
 void ConvertPageOver(char* pageBuffer, const WikiConfig& config, std::string_view cellClass,
                      bool underlineLinks) {
+#if defined(PELLORA_WIKI_DISPATCH)
+  if (HasSse2()) return wiki_sse2::ConvertPageOver(pageBuffer, config, cellClass, underlineLinks);
+#endif
   const std::string_view page = text::ReadCallerBuffer(pageBuffer);
   if (page.empty()) {
     std::memcpy(pageBuffer, kEmptyPageHtml.data(), kEmptyPageHtml.size());
@@ -242,6 +277,11 @@ void ConvertPageOver(char* pageBuffer, const WikiConfig& config, std::string_vie
 std::size_t ConvertPageInto(std::string_view page, const WikiConfig& config,
                             std::string_view cellClass, bool underlineLinks, char* output,
                             std::size_t outputSize) {
+#if defined(PELLORA_WIKI_DISPATCH)
+  if (HasSse2()) {
+    return wiki_sse2::ConvertPageInto(page, config, cellClass, underlineLinks, output, outputSize);
+  }
+#endif
   page = page.substr(0, page.find('\0'));
   cellClass = cellClass.substr(0, cellClass.find('\0'));
   // The HTML goes straight into the caller's memory while it fits, leaving
