@@ -475,6 +475,12 @@ int main(int argc, char** argv) {
   // fixed threshold puts every such block of every size on the second path.
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMiB));
 #endif
+  {
+    // What the machine's cache alone does to a copy of the same sizes: a
+    // form that converts at close to copying speed cannot grow better.
+    const std::vector<double> t = Medians({Memcpy(big / 4), Memcpy(big)});
+    Info("memcpy of the same sizes (the cache's share), 16/4", t[1] / t[0]);
+  }
   for (std::size_t f = 0; f < pellora::bench::kWorstFormCount; ++f) {
     const pellora::bench::WorstForm& form = pellora::bench::kWorstForms[f];
     const std::string p4 = form.make(big / 4);
