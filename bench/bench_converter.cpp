@@ -57,8 +57,8 @@ constexpr Form kForms[] = {Form::Flat, Form::Nested, Form::Worst};
 template <bool Literal>
 void ScanLine(benchmark::State& state, Construct construct) {
   const WikiConfig config = pellora::bench::BenchConfig(true);
-  const std::string line =
-      pellora::bench::ConstructInput(construct, Form::Flat, static_cast<std::size_t>(state.range(0)));
+  const std::string line = pellora::bench::ConstructInput(construct, Form::Flat,
+                                                          static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     if constexpr (Literal) {
       std::string out = pellora::model::LiteralConvertPage(line, config, "", false);
@@ -78,23 +78,24 @@ int RegisterAll() {
     for (const auto& entry : std::filesystem::directory_iterator(examples)) {
       if (entry.path().extension() != ".wiki") continue;
       const std::string path = entry.path().string();
-      benchmark::RegisterBenchmark(("Example/" + entry.path().filename().string()).c_str(),
-                                   [path](benchmark::State& s) {
-                                     Convert(s, Cached(path, [](const std::string& p) { return ReadFile(p); }),
-                                             true);
-                                   });
+      benchmark::RegisterBenchmark(
+          ("Example/" + entry.path().filename().string()).c_str(), [path](benchmark::State& s) {
+            Convert(s, Cached(path, [](const std::string& p) { return ReadFile(p); }), true);
+          });
     }
   }
 
   // The realistic page at 1 and 16 MiB, emoticons on and off.
   for (int mib : {1, 16}) {
     for (bool emoticons : {true, false}) {
-      const std::string name = "Realistic/" + std::to_string(mib) + "MiB/emoticons_" +
-                               (emoticons ? "on" : "off");
+      const std::string name =
+          "Realistic/" + std::to_string(mib) + "MiB/emoticons_" + (emoticons ? "on" : "off");
       benchmark::RegisterBenchmark(name.c_str(), [mib, emoticons](benchmark::State& s) {
-        Convert(s, Cached("realistic" + std::to_string(mib), [](const std::string& key) {
-                  return pellora::bench::RealisticWiki(std::stoul(key.substr(9)) * kMiB);
-                }),
+        Convert(s,
+                Cached("realistic" + std::to_string(mib),
+                       [](const std::string& key) {
+                         return pellora::bench::RealisticWiki(std::stoul(key.substr(9)) * kMiB);
+                       }),
                 emoticons);
       })->Unit(benchmark::kMillisecond);
     }
@@ -103,7 +104,8 @@ int RegisterAll() {
   // Every construct in every form at 1, 4 and 16 MiB.
   auto registerConstruct = [](Construct c, Form f, int mib) {
     const std::string name = "Construct/" + std::string(pellora::bench::ConstructName(c)) + "/" +
-                             std::string(pellora::bench::FormName(f)) + "/" + std::to_string(mib) + "MiB";
+                             std::string(pellora::bench::FormName(f)) + "/" + std::to_string(mib) +
+                             "MiB";
     benchmark::RegisterBenchmark(name.c_str(), [c, f, mib, name](benchmark::State& s) {
       // One input at a time: the repetitions of a benchmark run together.
       static std::string lastName;

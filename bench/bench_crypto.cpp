@@ -17,8 +17,8 @@ namespace aes = pellora::aes;
 
 constexpr std::size_t kStreamBytes = std::size_t{1} << 20;
 
-const aes::AesKey128 kKey = {{0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6, 0xab, 0xf7, 0x15, 0x88,
-                              0x09, 0xcf, 0x4f, 0x3c}};
+const aes::AesKey128 kKey = {{0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6, 0xab, 0xf7, 0x15,
+                              0x88, 0x09, 0xcf, 0x4f, 0x3c}};
 
 std::string Pattern(std::size_t n) {
   std::string s(n, '\0');
@@ -69,7 +69,8 @@ void EcbStream(benchmark::State& state, AesEngine engine, bool decrypt) {
   for (auto _ : state) {
     destination.SetPosition(0);  // the destination keeps its memory from the first round
     if (decrypt) {
-      benchmark::DoNotOptimize(aes::DecryptStreamEcbExpanded(source, 0, schedule, destination, engine));
+      benchmark::DoNotOptimize(
+          aes::DecryptStreamEcbExpanded(source, 0, schedule, destination, engine));
     } else {
       aes::EncryptStreamEcbExpanded(source, 0, schedule, destination, engine);
     }
@@ -156,10 +157,12 @@ int RegisterAll() {
     std::int32_t first, second;
   };
   for (const Pair& p : {Pair{"6chars", 123, 45}, Pair{"23chars", INT32_MIN, INT32_MIN}}) {
-    benchmark::RegisterBenchmark((std::string("Export/EncryptSessionId/") + p.name).c_str(),
-                                 [p](benchmark::State& s) { SessionEncrypt(s, p.first, p.second); });
-    benchmark::RegisterBenchmark((std::string("Export/DecryptSessionId/") + p.name).c_str(),
-                                 [p](benchmark::State& s) { SessionDecrypt(s, p.first, p.second); });
+    benchmark::RegisterBenchmark(
+        (std::string("Export/EncryptSessionId/") + p.name).c_str(),
+        [p](benchmark::State& s) { SessionEncrypt(s, p.first, p.second); });
+    benchmark::RegisterBenchmark(
+        (std::string("Export/DecryptSessionId/") + p.name).c_str(),
+        [p](benchmark::State& s) { SessionDecrypt(s, p.first, p.second); });
   }
   return 0;
 }

@@ -64,14 +64,16 @@ int gRepetitions = 7;
 // The medians of several functions measured in turn within each repetition,
 // so that a change in the machine's load hits all of them alike and their
 // ratios hold.
-std::vector<double> Medians(const std::vector<std::function<void()>>& fns, double minSeconds = 0.05) {
+std::vector<double> Medians(const std::vector<std::function<void()>>& fns,
+                            double minSeconds = 0.05) {
   std::vector<long> calls;
   for (const auto& fn : fns) {
     fn();  // warm up
     const auto start = Clock::now();
     fn();
     const double first = std::chrono::duration<double>(Clock::now() - start).count();
-    calls.push_back(first >= minSeconds ? 1 : static_cast<long>(minSeconds / std::max(first, 1e-9)) + 1);
+    calls.push_back(
+        first >= minSeconds ? 1 : static_cast<long>(minSeconds / std::max(first, 1e-9)) + 1);
   }
   std::vector<std::vector<double>> samples(fns.size());
   for (int r = 0; r < gRepetitions; ++r) {
@@ -94,7 +96,8 @@ double MBps(std::size_t bytes, double seconds) { return bytes / seconds / 1e6; }
 // ---------------------------------------------------------------------------
 // OpenSSL, measured in this process (the child for one path).
 
-const unsigned char kAesKey[16] = {'s', 'e', 'r', 'v', 'e', 'r', '.', 'e', 'x', 'a', 'm', 'p', 'l', 'e', 0, 0};
+const unsigned char kAesKey[16] = {'s', 'e', 'r', 'v', 'e', 'r', '.', 'e',
+                                   'x', 'a', 'm', 'p', 'l', 'e', 0,   0};
 const char* const kKeyText = "server.example";
 const char* const kText24 = "customer=4711;role=admin";  // 24 characters
 
@@ -139,7 +142,8 @@ std::function<void()> OurEcb(pellora::aes::AesEngine engine) {
   state->source = pellora::crypt::MemoryByteStream(data);
   return [state, engine] {
     state->destination.SetPosition(0);
-    pellora::aes::EncryptStreamEcbExpanded(state->source, 0, state->schedule, state->destination, engine);
+    pellora::aes::EncryptStreamEcbExpanded(state->source, 0, state->schedule, state->destination,
+                                           engine);
     benchmark::ClobberMemory();
   };
 }
@@ -153,13 +157,13 @@ std::map<std::string, double> MeasureOpenSsl(bool perCall) {
   EVP_CIPHER_CTX_set_padding(ctx, 0);
   std::vector<unsigned char> in(kMiB), out(kMiB + 16);
   for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<unsigned char>(i * 131 + 7);
-  std::vector<std::function<void()>> ecb = {
-      [&] {
-        int len = 0;
-        EVP_EncryptUpdate(ctx, out.data(), &len, in.data(), static_cast<int>(in.size()));
-        benchmark::DoNotOptimize(out.data());
-      },
-      OurEcb(pellora::aes::AesEngine::Table)};
+  std::vector<std::function<void()>> ecb = {[&] {
+                                              int len = 0;
+                                              EVP_EncryptUpdate(ctx, out.data(), &len, in.data(),
+                                                                static_cast<int>(in.size()));
+                                              benchmark::DoNotOptimize(out.data());
+                                            },
+                                            OurEcb(pellora::aes::AesEngine::Table)};
   if (pellora::aes::AesNiAvailable()) ecb.push_back(OurEcb(pellora::aes::AesEngine::AesNi));
   const std::vector<double> ecbSeconds = Medians(ecb);
   figures["ecb_MBps"] = MBps(kMiB, ecbSeconds[0]);
@@ -216,13 +220,15 @@ std::map<std::string, double> RunChild(const char* self, const char* mode, const
       unsetenv("OPENSSL_ia32cap");
     }
     const std::string reps = std::to_string(gRepetitions);
-    execl(self, self, mode, first != nullptr ? first : reps.c_str(), second, static_cast<char*>(nullptr));
+    execl(self, self, mode, first != nullptr ? first : reps.c_str(), second,
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeFd[1]);
   std::string text;
   char buffer[512];
-  for (ssize_t n; (n = read(pipeFd[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(pipeFd[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
   close(pipeFd[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -260,7 +266,8 @@ void PrintConversionPeak(const char* entry, const char* configName) {
   if (std::strcmp(entry, "sized") == 0) {
     // A caller's buffer of a generous size; only what is written is resident.
     std::unique_ptr<char[]> html(new char[4 * input]);
-    output = static_cast<std::size_t>(WikiToHtmlSized(page.c_str(), cell, nullptr, html.get(), 4 * input));
+    output = static_cast<std::size_t>(
+        WikiToHtmlSized(page.c_str(), cell, nullptr, html.get(), 4 * input));
   } else if (std::strcmp(entry, "string") == 0) {
     output = pellora::wiki::ConvertPage(page, config, cell, false).size();
   } else {
@@ -304,7 +311,9 @@ std::function<void()> Md4c(const std::string& markdown) {
     html->clear();
     md_html(
         markdown.data(), static_cast<MD_SIZE>(markdown.size()),
-        [](const MD_CHAR* text, MD_SIZE size, void* userdata) { static_cast<std::string*>(userdata)->append(text, size); },
+        [](const MD_CHAR* text, MD_SIZE size, void* userdata) {
+          static_cast<std::string*>(userdata)->append(text, size);
+        },
         html.get(), MD_DIALECT_GITHUB, 0);
     benchmark::DoNotOptimize(html->data());
   };
@@ -369,14 +378,16 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--openssl-child") == 0) {
       if (i + 1 < argc) gRepetitions = std::atoi(argv[i + 1]);
       const bool perCall = std::getenv("OPENSSL_ia32cap") == nullptr;
-      for (const auto& [name, value] : MeasureOpenSsl(perCall)) std::printf("%s=%.6f\n", name.c_str(), value);
+      for (const auto& [name, value] : MeasureOpenSsl(perCall))
+        std::printf("%s=%.6f\n", name.c_str(), value);
       return 0;
     }
     if (std::strcmp(argv[i], "--memory-child") == 0 && i + 2 < argc) {
       PrintConversionPeak(argv[i + 1], argv[i + 2]);
       return 0;
     }
-    if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) gRepetitions = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc)
+      gRepetitions = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
     if (std::strcmp(argv[i], "--smoke") == 0) {
       gSmoke = true;
@@ -396,102 +407,117 @@ int main(int argc, char** argv) {
   using pellora::bench::BenchConfig;
   using pellora::bench::DemandingConfig;
   if (Want("converter")) {
-  const std::string wiki = pellora::bench::RealisticWiki(big);
-  const std::string markdown = pellora::bench::RealisticMarkdown(big);
-  const std::vector<double> t = Medians(
-      {Ours(wiki, BenchConfig(true), "grid"), Ours(wiki, BenchConfig(false), "grid"),
-       Ours(wiki, DemandingConfig(true), ""), Ours(wiki, DemandingConfig(false), ""), Md4c(markdown),
-       Memcpy(big), Floor(wiki)});
-  const double md4cMB = MBps(markdown.size(), t[4]), copyMB = MBps(big, t[5]);
-  const double floorMB = MBps(wiki.size(), t[6]);
-  std::vector<char> floorOut(4 * wiki.size() + 64), portableOut(4 * wiki.size() + 64);
-  std::size_t floorEvents = 0, portableEvents = 0;
-  const std::size_t floorSize = pellora::bench::ClassifyAndCopy(wiki, floorOut.data(), floorEvents);
-  const std::size_t portableSize =
-      pellora::bench::ClassifyAndCopyPortable(wiki, portableOut.data(), portableEvents);
-  const bool floorSame = floorSize == portableSize && floorEvents == portableEvents &&
-                         std::memcmp(floorOut.data(), portableOut.data(), floorSize) == 0;
-  if (!floorSame) ++gMissed;
-  std::printf("\nConverter, realistic page (%.1f MiB wiki text, %.1f MiB Markdown), into reused buffers\n",
-              wiki.size() / double(kMiB), markdown.size() / double(kMiB));
-  const char* const names[] = {"bench configuration, emoticons on", "bench configuration, emoticons off",
-                               "demanding configuration, emoticons on", "demanding configuration, emoticons off"};
-  for (int k = 0; k < 4; ++k) std::printf("  pellora, %-40s %10.1f MB/s\n", names[k], MBps(wiki.size(), t[k]));
-  std::printf("  %-49s %10.1f MB/s\n", "md4c md_html (GitHub dialect)", md4cMB);
-  std::printf("  %-49s %10.1f MB/s\n", "memcpy of the same size", copyMB);
-  std::printf("  %-49s %10.1f MB/s  (%zu characters found; output %s the one-at-a-time pass's)\n",
-              "single pass: find, copy, token (floor.h)", floorMB, floorEvents, floorSame ? "same as" : "DIFFERS FROM");
-  for (int k = 0; k < 4; ++k) {
-    const double ratio = MBps(wiki.size(), t[k]) / md4cMB;
-    Target(("pellora (" + std::string(names[k]) + ") / md4c").c_str(), ratio, 8);
-  }
-  Info("single pass alone / md4c", floorMB / md4cMB);
-  Info("pellora (bench configuration, emoticons on) / memcpy", MBps(wiki.size(), t[0]) / copyMB);
+    const std::string wiki = pellora::bench::RealisticWiki(big);
+    const std::string markdown = pellora::bench::RealisticMarkdown(big);
+    const std::vector<double> t =
+        Medians({Ours(wiki, BenchConfig(true), "grid"), Ours(wiki, BenchConfig(false), "grid"),
+                 Ours(wiki, DemandingConfig(true), ""), Ours(wiki, DemandingConfig(false), ""),
+                 Md4c(markdown), Memcpy(big), Floor(wiki)});
+    const double md4cMB = MBps(markdown.size(), t[4]), copyMB = MBps(big, t[5]);
+    const double floorMB = MBps(wiki.size(), t[6]);
+    std::vector<char> floorOut(4 * wiki.size() + 64), portableOut(4 * wiki.size() + 64);
+    std::size_t floorEvents = 0, portableEvents = 0;
+    const std::size_t floorSize =
+        pellora::bench::ClassifyAndCopy(wiki, floorOut.data(), floorEvents);
+    const std::size_t portableSize =
+        pellora::bench::ClassifyAndCopyPortable(wiki, portableOut.data(), portableEvents);
+    const bool floorSame = floorSize == portableSize && floorEvents == portableEvents &&
+                           std::memcmp(floorOut.data(), portableOut.data(), floorSize) == 0;
+    if (!floorSame) ++gMissed;
+    std::printf(
+        "\nConverter, realistic page (%.1f MiB wiki text, %.1f MiB Markdown), into reused "
+        "buffers\n",
+        wiki.size() / double(kMiB), markdown.size() / double(kMiB));
+    const char* const names[] = {
+        "bench configuration, emoticons on", "bench configuration, emoticons off",
+        "demanding configuration, emoticons on", "demanding configuration, emoticons off"};
+    for (int k = 0; k < 4; ++k)
+      std::printf("  pellora, %-40s %10.1f MB/s\n", names[k], MBps(wiki.size(), t[k]));
+    std::printf("  %-49s %10.1f MB/s\n", "md4c md_html (GitHub dialect)", md4cMB);
+    std::printf("  %-49s %10.1f MB/s\n", "memcpy of the same size", copyMB);
+    std::printf("  %-49s %10.1f MB/s  (%zu characters found; output %s the one-at-a-time pass's)\n",
+                "single pass: find, copy, token (floor.h)", floorMB, floorEvents,
+                floorSame ? "same as" : "DIFFERS FROM");
+    for (int k = 0; k < 4; ++k) {
+      const double ratio = MBps(wiki.size(), t[k]) / md4cMB;
+      Target(("pellora (" + std::string(names[k]) + ") / md4c").c_str(), ratio, 8);
+    }
+    Info("single pass alone / md4c", floorMB / md4cMB);
+    Info("pellora (bench configuration, emoticons on) / memcpy", MBps(wiki.size(), t[0]) / copyMB);
   }
 
   // --- Small pages, one per call: the sample page and its Markdown rendition.
   if (Want("small")) {
-  const std::string welcome = ReadFile(PELLORA_SOURCE_DIR "/examples/welcome.wiki");
-  const std::string welcomeMd = ReadFile(PELLORA_SOURCE_DIR "/bench/welcome.md");
-  std::printf("\nSmall pages, one per call (examples/welcome.wiki and bench/welcome.md repeated), demanding configuration\n");
-  for (const std::size_t size : {std::size_t{2000}, std::size_t{20000}}) {
-    const std::string wiki = RepeatTo(welcome + "\n", size);
-    const std::string markdown = RepeatTo(welcomeMd + "\n", size);
-    const std::vector<double> t = Medians({Ours(wiki, DemandingConfig(true), ""), Md4c(markdown)});
-    const double oursMB = MBps(wiki.size(), t[0]), md4cMB = MBps(markdown.size(), t[1]);
-    std::printf("  %6zu / %6zu bytes: pellora %8.1f MB/s (%.2f us), md4c %8.1f MB/s (%.2f us)\n", wiki.size(),
-                markdown.size(), oursMB, 1e6 * t[0], md4cMB, 1e6 * t[1]);
-    Target(("pellora / md4c at " + std::to_string(wiki.size()) + " bytes").c_str(), oursMB / md4cMB, 4);
-  }
+    const std::string welcome = ReadFile(PELLORA_SOURCE_DIR "/examples/welcome.wiki");
+    const std::string welcomeMd = ReadFile(PELLORA_SOURCE_DIR "/bench/welcome.md");
+    std::printf(
+        "\nSmall pages, one per call (examples/welcome.wiki and bench/welcome.md repeated), "
+        "demanding configuration\n");
+    for (const std::size_t size : {std::size_t{2000}, std::size_t{20000}}) {
+      const std::string wiki = RepeatTo(welcome + "\n", size);
+      const std::string markdown = RepeatTo(welcomeMd + "\n", size);
+      const std::vector<double> t =
+          Medians({Ours(wiki, DemandingConfig(true), ""), Md4c(markdown)});
+      const double oursMB = MBps(wiki.size(), t[0]), md4cMB = MBps(markdown.size(), t[1]);
+      std::printf("  %6zu / %6zu bytes: pellora %8.1f MB/s (%.2f us), md4c %8.1f MB/s (%.2f us)\n",
+                  wiki.size(), markdown.size(), oursMB, 1e6 * t[0], md4cMB, 1e6 * t[1]);
+      Target(("pellora / md4c at " + std::to_string(wiki.size()) + " bytes").c_str(),
+             oursMB / md4cMB, 4);
+    }
   }
 
   // --- Worst forms against the sample page, 4 MiB each, demanding configuration.
   const std::size_t worstSize = (quick ? 1 : 4) * kMiB;
   if (Want("worst")) {
-  const std::string welcome = ReadFile(PELLORA_SOURCE_DIR "/examples/welcome.wiki");
-  const std::string sample = RepeatTo(welcome + "\n", worstSize);
-  std::printf("\nWorst forms, %zu MiB each, demanding configuration, against welcome.wiki repeated to the same size\n",
-              worstSize / kMiB);
-  for (std::size_t f = 0; f < pellora::bench::kWorstFormCount; ++f) {
-    const pellora::bench::WorstForm& form = pellora::bench::kWorstForms[f];
-    const std::string page = form.make(worstSize);
-    const std::vector<double> t =
-        Medians({Ours(sample, DemandingConfig(true), ""), Ours(page, DemandingConfig(true), "")});
-    const double sampleMB = MBps(sample.size(), t[0]), formMB = MBps(page.size(), t[1]);
-    const std::string name = std::string(form.name) + " (" + std::to_string(static_cast<int>(formMB)) + " / " +
-                             std::to_string(static_cast<int>(sampleMB)) + " MB/s)";
-    Target(name.c_str(), formMB / sampleMB, 0.15);
-  }
+    const std::string welcome = ReadFile(PELLORA_SOURCE_DIR "/examples/welcome.wiki");
+    const std::string sample = RepeatTo(welcome + "\n", worstSize);
+    std::printf(
+        "\nWorst forms, %zu MiB each, demanding configuration, against welcome.wiki repeated to "
+        "the same size\n",
+        worstSize / kMiB);
+    for (std::size_t f = 0; f < pellora::bench::kWorstFormCount; ++f) {
+      const pellora::bench::WorstForm& form = pellora::bench::kWorstForms[f];
+      const std::string page = form.make(worstSize);
+      const std::vector<double> t =
+          Medians({Ours(sample, DemandingConfig(true), ""), Ours(page, DemandingConfig(true), "")});
+      const double sampleMB = MBps(sample.size(), t[0]), formMB = MBps(page.size(), t[1]);
+      const std::string name = std::string(form.name) + " (" +
+                               std::to_string(static_cast<int>(formMB)) + " / " +
+                               std::to_string(static_cast<int>(sampleMB)) + " MB/s)";
+      Target(name.c_str(), formMB / sampleMB, 0.15);
+    }
   }
 
   // --- Growth on the worst forms.
   if (Want("growth")) {
-  std::printf("\nGrowth, worst forms: time(16 MiB) / time(4 MiB), bench and demanding configuration\n");
+    std::printf(
+        "\nGrowth, worst forms: time(16 MiB) / time(4 MiB), bench and demanding configuration\n");
 #if defined(__GLIBC__)
-  // glibc's malloc serves a freed block of up to 32 MiB again from its heap,
-  // already in memory, but maps every larger one afresh, to be faulted in
-  // page by page on each call: left alone, the internal memory of a 4 MiB
-  // input would be reused warm and that of a 16 MiB one paid for anew. A
-  // fixed threshold puts every such block of every size on the second path.
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMiB));
+    // glibc's malloc serves a freed block of up to 32 MiB again from its heap,
+    // already in memory, but maps every larger one afresh, to be faulted in
+    // page by page on each call: left alone, the internal memory of a 4 MiB
+    // input would be reused warm and that of a 16 MiB one paid for anew. A
+    // fixed threshold puts every such block of every size on the second path.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMiB));
 #endif
-  {
-    // What the machine's cache alone does to a copy of the same sizes: a
-    // form that converts at close to copying speed cannot grow better.
-    const std::vector<double> t = Medians({Memcpy(big / 4), Memcpy(big)});
-    Info("memcpy of the same sizes (the cache's share), 16/4", t[1] / t[0]);
-  }
-  for (std::size_t f = 0; f < pellora::bench::kWorstFormCount; ++f) {
-    const pellora::bench::WorstForm& form = pellora::bench::kWorstForms[f];
-    const std::string p4 = form.make(big / 4);
-    const std::string p16 = form.make(big);
-    const std::vector<double> t = Medians({Ours(p4, BenchConfig(true), "grid"), Ours(p16, BenchConfig(true), "grid"),
-                                           Ours(p4, DemandingConfig(true), ""), Ours(p16, DemandingConfig(true), "")});
-    Target((std::string(form.name) + ", bench, 16/4").c_str(), t[1] / t[0], 5, true);
-    Target((std::string(form.name) + ", demanding, 16/4").c_str(), t[3] / t[2], 5, true);
-  }
+    {
+      // What the machine's cache alone does to a copy of the same sizes: a
+      // form that converts at close to copying speed cannot grow better.
+      const std::vector<double> t = Medians({Memcpy(big / 4), Memcpy(big)});
+      Info("memcpy of the same sizes (the cache's share), 16/4", t[1] / t[0]);
+    }
+    for (std::size_t f = 0; f < pellora::bench::kWorstFormCount; ++f) {
+      const pellora::bench::WorstForm& form = pellora::bench::kWorstForms[f];
+      const std::string p4 = form.make(big / 4);
+      const std::string p16 = form.make(big);
+      const std::vector<double> t =
+          Medians({Ours(p4, BenchConfig(true), "grid"), Ours(p16, BenchConfig(true), "grid"),
+                   Ours(p4, DemandingConfig(true), ""), Ours(p16, DemandingConfig(true), "")});
+      Target((std::string(form.name) + ", bench, 16/4").c_str(), t[1] / t[0], 5, true);
+      Target((std::string(form.name) + ", demanding, 16/4").c_str(), t[3] / t[2], 5, true);
+    }
 #if defined(__GLIBC__)
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // glibc's starting value, kept fixed from here on
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // glibc's starting value, kept fixed from here on
 #endif
   }
 
@@ -499,67 +525,72 @@ int main(int argc, char** argv) {
   std::map<std::string, double> sslNi;
   if (Want("ecb") || Want("encrypt")) sslNi = OpenSslChild(self, nullptr);
   if (Want("ecb")) {
-  const bool hardware = pellora::aes::AesNiAvailable();
-  const double copy1 = MBps(kMiB, Medians({Memcpy(kMiB)})[0]);
-  const auto sslSsse3 = OpenSslChild(self, "~0x200000200000000");
-  const auto sslTable = OpenSslChild(self, "~0x200020200000000");
-  auto get = [](const std::map<std::string, double>& m, const char* key) {
-    return m.count(key) ? m.at(key) : 0.0;
-  };
-  // Each ratio uses the library's figure measured in turn with that peer.
-  const double ecbTable = get(sslTable, "ours_table_MBps");
-  const double ecbNi = get(sslNi, "ours_aesni_MBps");
-  const double sslNiMB = get(sslNi, "ecb_MBps");
-  const double sslSsse3MB = get(sslSsse3, "ecb_MBps");
-  const double sslTableMB = get(sslTable, "ecb_MBps");
-  std::printf("\nAES-128 ECB encryption of 1 MiB (%s)\n", OpenSSL_version(OPENSSL_VERSION));
-  std::printf("  %-40s %10.1f MB/s\n", "pellora, tables (stream operations)", ecbTable);
-  std::printf("  %-40s %10.1f MB/s\n", "pellora, AES instructions", ecbNi);
-  std::printf("  %-40s %10.1f MB/s\n", "OpenSSL EVP, AES-NI", sslNiMB);
-  std::printf("  %-40s %10.1f MB/s\n", "OpenSSL EVP, SSSE3 without AES-NI", sslSsse3MB);
-  std::printf("  %-40s %10.1f MB/s\n", "OpenSSL EVP, tables", sslTableMB);
-  std::printf("  %-40s %10.1f MB/s\n", "memcpy of 1 MiB", copy1);
-  Target("pellora tables / OpenSSL tables", ecbTable / sslTableMB, 1.5);
-  Info("pellora tables / OpenSSL SSSE3", get(sslSsse3, "ours_table_MBps") / sslSsse3MB);
-  if (hardware) {
-    Target("pellora AES instructions / OpenSSL AES-NI", ecbNi / sslNiMB, 0.8);
-    Info("pellora AES instructions / OpenSSL SSSE3", get(sslSsse3, "ours_aesni_MBps") / sslSsse3MB);
-    Info("pellora AES instructions / memcpy", ecbNi / copy1);
-  }
+    const bool hardware = pellora::aes::AesNiAvailable();
+    const double copy1 = MBps(kMiB, Medians({Memcpy(kMiB)})[0]);
+    const auto sslSsse3 = OpenSslChild(self, "~0x200000200000000");
+    const auto sslTable = OpenSslChild(self, "~0x200020200000000");
+    auto get = [](const std::map<std::string, double>& m, const char* key) {
+      return m.count(key) ? m.at(key) : 0.0;
+    };
+    // Each ratio uses the library's figure measured in turn with that peer.
+    const double ecbTable = get(sslTable, "ours_table_MBps");
+    const double ecbNi = get(sslNi, "ours_aesni_MBps");
+    const double sslNiMB = get(sslNi, "ecb_MBps");
+    const double sslSsse3MB = get(sslSsse3, "ecb_MBps");
+    const double sslTableMB = get(sslTable, "ecb_MBps");
+    std::printf("\nAES-128 ECB encryption of 1 MiB (%s)\n", OpenSSL_version(OPENSSL_VERSION));
+    std::printf("  %-40s %10.1f MB/s\n", "pellora, tables (stream operations)", ecbTable);
+    std::printf("  %-40s %10.1f MB/s\n", "pellora, AES instructions", ecbNi);
+    std::printf("  %-40s %10.1f MB/s\n", "OpenSSL EVP, AES-NI", sslNiMB);
+    std::printf("  %-40s %10.1f MB/s\n", "OpenSSL EVP, SSSE3 without AES-NI", sslSsse3MB);
+    std::printf("  %-40s %10.1f MB/s\n", "OpenSSL EVP, tables", sslTableMB);
+    std::printf("  %-40s %10.1f MB/s\n", "memcpy of 1 MiB", copy1);
+    Target("pellora tables / OpenSSL tables", ecbTable / sslTableMB, 1.5);
+    Info("pellora tables / OpenSSL SSSE3", get(sslSsse3, "ours_table_MBps") / sslSsse3MB);
+    if (hardware) {
+      Target("pellora AES instructions / OpenSSL AES-NI", ecbNi / sslNiMB, 0.8);
+      Info("pellora AES instructions / OpenSSL SSSE3",
+           get(sslSsse3, "ours_aesni_MBps") / sslSsse3MB);
+      Info("pellora AES instructions / memcpy", ecbNi / copy1);
+    }
   }
 
   // --- AESEncrypt of 24 characters, the whole export.
   if (Want("encrypt")) {
-  const double exportNs = sslNi.count("export_ns") ? sslNi.at("export_ns") : 0;
-  const double keyedNs = sslNi.count("keyed_once_ns") ? sslNi.at("keyed_once_ns") : 0;
-  const double oneShotNs = sslNi.count("one_shot_ns") ? sslNi.at("one_shot_ns") : 0;
-  std::printf("\nAESEncrypt of a 24-character text, per call\n");
-  std::printf("  %-40s %10.1f ns\n", "pellora AESEncrypt (the export)", exportNs);
-  std::printf("  %-40s %10.1f ns\n", "OpenSSL EVP, keyed once", keyedNs);
-  std::printf("  %-40s %10.1f ns\n", "OpenSSL EVP, one-shot", oneShotNs);
-  std::printf("  same text from both: %s\n", sslNi.count("same_text") && sslNi.at("same_text") == 1 ? "yes" : "NO");
-  if (!(sslNi.count("same_text") && sslNi.at("same_text") == 1)) ++gMissed;
-  Target("OpenSSL keyed once time / AESEncrypt time", keyedNs / exportNs, 1.0);
-  Target("OpenSSL one-shot time / AESEncrypt time", oneShotNs / exportNs, 3.0);
+    const double exportNs = sslNi.count("export_ns") ? sslNi.at("export_ns") : 0;
+    const double keyedNs = sslNi.count("keyed_once_ns") ? sslNi.at("keyed_once_ns") : 0;
+    const double oneShotNs = sslNi.count("one_shot_ns") ? sslNi.at("one_shot_ns") : 0;
+    std::printf("\nAESEncrypt of a 24-character text, per call\n");
+    std::printf("  %-40s %10.1f ns\n", "pellora AESEncrypt (the export)", exportNs);
+    std::printf("  %-40s %10.1f ns\n", "OpenSSL EVP, keyed once", keyedNs);
+    std::printf("  %-40s %10.1f ns\n", "OpenSSL EVP, one-shot", oneShotNs);
+    std::printf("  same text from both: %s\n",
+                sslNi.count("same_text") && sslNi.at("same_text") == 1 ? "yes" : "NO");
+    if (!(sslNi.count("same_text") && sslNi.at("same_text") == 1)) ++gMissed;
+    Target("OpenSSL keyed once time / AESEncrypt time", keyedNs / exportNs, 1.0);
+    Target("OpenSSL one-shot time / AESEncrypt time", oneShotNs / exportNs, 3.0);
   }
 
   // --- Memory.
   if (Want("memory")) {
-  std::printf("\nPeak resident memory of a process converting a 16 MiB page, over input + output\n");
-  for (const char* configName : {"bench", "demanding"}) {
-    for (const char* entry : {"sized", "string", "inplace"}) {
-      auto memory = RunChild(self, "--memory-child", nullptr, entry, configName);
-      const double ratio = memory["peak_MiB"] / (memory["input_MiB"] + memory["output_MiB"]);
-      const std::string name = std::string(std::strcmp(entry, "sized") == 0    ? "WikiToHtmlSized"
-                                           : std::strcmp(entry, "string") == 0 ? "ConvertPage"
-                                                                               : "WikiToHtml over the page") +
-                               ", " + configName + " (" + std::to_string(static_cast<int>(memory["peak_MiB"])) +
-                               " MiB)";
-      Target(name.c_str(), ratio, std::strcmp(entry, "inplace") == 0 ? 2.5 : 2.0, true);
+    std::printf(
+        "\nPeak resident memory of a process converting a 16 MiB page, over input + output\n");
+    for (const char* configName : {"bench", "demanding"}) {
+      for (const char* entry : {"sized", "string", "inplace"}) {
+        auto memory = RunChild(self, "--memory-child", nullptr, entry, configName);
+        const double ratio = memory["peak_MiB"] / (memory["input_MiB"] + memory["output_MiB"]);
+        const std::string name =
+            std::string(std::strcmp(entry, "sized") == 0    ? "WikiToHtmlSized"
+                        : std::strcmp(entry, "string") == 0 ? "ConvertPage"
+                                                            : "WikiToHtml over the page") +
+            ", " + configName + " (" + std::to_string(static_cast<int>(memory["peak_MiB"])) +
+            " MiB)";
+        Target(name.c_str(), ratio, std::strcmp(entry, "inplace") == 0 ? 2.5 : 2.0, true);
+      }
     }
   }
-  }
 
-  std::printf("\n%s\n", gSmoke ? "smoke run: targets not judged" : (gMissed == 0 ? "every target met" : "some targets MISSED"));
+  std::printf("\n%s\n", gSmoke ? "smoke run: targets not judged"
+                               : (gMissed == 0 ? "every target met" : "some targets MISSED"));
   return gMissed == 0 ? 0 : 1;
 }

@@ -12,22 +12,54 @@ namespace pellora::bench {
 namespace {
 
 constexpr std::string_view kWords[] = {
-    "the", "of", "and", "to", "in", "a", "is", "that", "for", "it", "as", "was", "with", "be",
-    "by", "on", "not", "he", "this", "are", "or", "his", "from", "at", "which", "but", "have",
-    "an", "had", "they", "you", "were", "their", "one", "all", "we", "can", "her", "has",
-    "there", "been", "if", "more", "when", "will", "would", "who", "so", "no", "page",
-    "server", "release", "meeting", "project", "document", "version", "install", "network",
-    "customer", "schedule", "review", "update", "configuration", "database", "report",
-    "team", "office", "budget", "question", "answer", "problem", "solution", "account",
-    "password", "folder", "printer", "training", "holiday", "deadline", "contract",
-    "invoice", "summary", "migration", "backup", "monitoring", "deployment", "workflow",
-    "template", "attachment", "calendar", "minutes", "agenda", "decision", "feature",
-    "request", "support", "ticket", "change", "approval", "quarterly", "results", "draft",
-    "final", "notes", "overview", "details", "example", "reference", "manual", "guide",
-    "introduction", "background", "scope", "goals", "risks", "status", "next", "steps",
-    "please", "check", "before", "after", "during", "because", "however", "therefore",
-    "usually", "sometimes", "always", "never", "important", "optional", "required",
-    "2024", "15", "3.2", "v1.4", "Q3", "HR", "IT", "Monday", "Friday", "January", "Berlin",
+    "the",        "of",         "and",
+    "to",         "in",         "a",
+    "is",         "that",       "for",
+    "it",         "as",         "was",
+    "with",       "be",         "by",
+    "on",         "not",        "he",
+    "this",       "are",        "or",
+    "his",        "from",       "at",
+    "which",      "but",        "have",
+    "an",         "had",        "they",
+    "you",        "were",       "their",
+    "one",        "all",        "we",
+    "can",        "her",        "has",
+    "there",      "been",       "if",
+    "more",       "when",       "will",
+    "would",      "who",        "so",
+    "no",         "page",       "server",
+    "release",    "meeting",    "project",
+    "document",   "version",    "install",
+    "network",    "customer",   "schedule",
+    "review",     "update",     "configuration",
+    "database",   "report",     "team",
+    "office",     "budget",     "question",
+    "answer",     "problem",    "solution",
+    "account",    "password",   "folder",
+    "printer",    "training",   "holiday",
+    "deadline",   "contract",   "invoice",
+    "summary",    "migration",  "backup",
+    "monitoring", "deployment", "workflow",
+    "template",   "attachment", "calendar",
+    "minutes",    "agenda",     "decision",
+    "feature",    "request",    "support",
+    "ticket",     "change",     "approval",
+    "quarterly",  "results",    "draft",
+    "final",      "notes",      "overview",
+    "details",    "example",    "reference",
+    "manual",     "guide",      "introduction",
+    "background", "scope",      "goals",
+    "risks",      "status",     "next",
+    "steps",      "please",     "check",
+    "before",     "after",      "during",
+    "because",    "however",    "therefore",
+    "usually",    "sometimes",  "always",
+    "never",      "important",  "optional",
+    "required",   "2024",       "15",
+    "3.2",        "v1.4",       "Q3",
+    "HR",         "IT",         "Monday",
+    "Friday",     "January",    "Berlin",
 };
 
 constexpr std::string_view kCodeLines[] = {
@@ -41,7 +73,9 @@ constexpr std::string_view kCodeLines[] = {
     "    path = \"C:\\\\data\\\\file.txt\"",
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
     "    return http://not.a.link/in/code;",
-    "    price = \xA3" "5 + \x80" "3;",
+    "    price = \xA3"
+    "5 + \x80"
+    "3;",
     "",
 };
 
@@ -49,10 +83,11 @@ constexpr std::string_view kHosts[] = {
     "www.example.org", "intranet.example.com", "docs.example.net", "wikihost", "files.example.org",
 };
 
-constexpr std::string_view kEmoticons[] = {" :-) ", " ;-) ", " :-D ", " (Y) ", " :( ", " /I\\ ", " (*) "};
+constexpr std::string_view kEmoticons[] = {" :-) ", " ;-) ",  " :-D ", " (Y) ",
+                                           " :( ",  " /I\\ ", " (*) "};
 
-constexpr std::string_view kAttachments[] = {"report.pdf", "budget.xls", "slides.ppt", "notes.txt",
-                                              "archive.zip", "minutes.doc"};
+constexpr std::string_view kAttachments[] = {"report.pdf", "budget.xls",  "slides.ppt",
+                                             "notes.txt",  "archive.zip", "minutes.doc"};
 
 enum class Syntax { Wiki, Markdown };
 
@@ -131,8 +166,9 @@ class Writer {
       } else if (pick < 117) {
         // A page or an attachment on the own server.
         const bool file = Below(2) == 0;
-        std::string path = file ? "/files/" + std::string(kAttachments[Below(std::size(kAttachments))])
-                                : "/wiki/" + std::string(Word());
+        std::string path =
+            file ? "/files/" + std::string(kAttachments[Below(std::size(kAttachments))])
+                 : "/wiki/" + std::string(Word());
         if (Wiki()) {
           out_ += "[" + path + " ";
           out_ += Word();
@@ -325,7 +361,8 @@ std::string Lines(std::size_t count, std::size_t size, Add add) {
 std::string ListLines(Form f, std::size_t count, std::size_t size) {
   switch (f) {
     case Form::Flat:
-      return Lines(count, size, [](std::size_t) { return ListItem(false, 1, "an item of the list"); });
+      return Lines(count, size,
+                   [](std::size_t) { return ListItem(false, 1, "an item of the list"); });
     case Form::Nested:
       // 1, 2, ..., 50, 49, ..., 2, 1, 2, ...
       return Lines(count, size, [](std::size_t i) {
@@ -348,7 +385,8 @@ std::string ListLines(Form f, std::size_t count, std::size_t size) {
 std::string TableLines(Form f, std::size_t count, std::size_t size) {
   switch (f) {
     case Form::Flat:
-      return Lines(count, size, [](std::size_t) { return std::string("|| cell || 42 || text ||\r\n"); });
+      return Lines(count, size,
+                   [](std::size_t) { return std::string("|| cell || 42 || text ||\r\n"); });
     case Form::Nested:
       return Lines(count, size, [](std::size_t) {
         return std::string("|| **bold** || [http://example.org/x link] || //it// :-) ||\r\n");
@@ -499,17 +537,23 @@ const WorstForm kWorstForms[] = {
     {"plain 'p/:'", [](std::size_t n) { return Repeat("p/:", n); }},
     {"headings '== a =='", [](std::size_t n) { return Repeat("== a ==\r\n", n); }},
     {"table rows '||a||b||'", [](std::size_t n) { return Repeat("||a||b||\r\n", n); }},
-    {"table rows of 64 bars", [](std::size_t n) { return ConstructInput(Construct::Tables, Form::Worst, n); }},
-    {"list walk through every depth", [](std::size_t n) { return ConstructInput(Construct::Lists, Form::Nested, n); }},
-    {"alternating list kinds", [](std::size_t n) { return ConstructInput(Construct::Lists, Form::Worst, n); }},
+    {"table rows of 64 bars",
+     [](std::size_t n) { return ConstructInput(Construct::Tables, Form::Worst, n); }},
+    {"list walk through every depth",
+     [](std::size_t n) { return ConstructInput(Construct::Lists, Form::Nested, n); }},
+    {"alternating list kinds",
+     [](std::size_t n) { return ConstructInput(Construct::Lists, Form::Worst, n); }},
     {"code fences", [](std::size_t n) { return Repeat("{{{\r\n}}}\r\n", n); }},
-    {"code block of entities", [](std::size_t n) { return ConstructInput(Construct::CodeBlock, Form::Worst, n); }},
+    {"code block of entities",
+     [](std::size_t n) { return ConstructInput(Construct::CodeBlock, Form::Worst, n); }},
     {"line breaks (empty lines)", [](std::size_t n) { return Repeat("\r\n", n); }},
-    {"lone CRs", [](std::size_t n) { return ConstructInput(Construct::LineBreaks, Form::Worst, n); }},
+    {"lone CRs",
+     [](std::size_t n) { return ConstructInput(Construct::LineBreaks, Form::Worst, n); }},
     {"long lines of text", [](std::size_t n) { return ManyLongLines("a", 200000, n); }},
     {"long lines of '|'", [](std::size_t n) { return ManyLongLines("|", 200000, n); }},
     {"long lines of '*'", [](std::size_t n) { return ManyLongLines("*", 200000, n); }},
-    {"long lines of links", [](std::size_t n) { return ManyLongLines("http://example.org/x ", 200000, n); }},
+    {"long lines of links",
+     [](std::size_t n) { return ManyLongLines("http://example.org/x ", 200000, n); }},
     {"long lines of emoticons", [](std::size_t n) { return ManyLongLines(" :-)", 200000, n); }},
 };
 const std::size_t kWorstFormCount = std::size(kWorstForms);

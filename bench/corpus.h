@@ -26,7 +26,17 @@ inline constexpr std::size_t kMiB = std::size_t{1} << 20;
 std::string RealisticWiki(std::size_t size, std::uint64_t seed = 1);
 std::string RealisticMarkdown(std::size_t size, std::uint64_t seed = 1);
 
-enum class Construct { PlainText, Bold, Links, BracketLinks, Emoticons, Lists, Tables, CodeBlock, LineBreaks };
+enum class Construct {
+  PlainText,
+  Bold,
+  Links,
+  BracketLinks,
+  Emoticons,
+  Lists,
+  Tables,
+  CodeBlock,
+  LineBreaks
+};
 enum class Form { Flat, Nested, Worst };
 
 std::string_view ConstructName(Construct c);

@@ -17,8 +17,17 @@ namespace {
 // The test for one character, with the one before it.
 bool Wanted(char c, char before) {
   switch (c) {
-    case '\r': case '\n': case '<': case '>': case '[': case ']': return true;
-    case '*': case '_': case '^': case '-': case '|': return before == c;
+    case '\r':
+    case '\n':
+    case '<':
+    case '>':
+    case '[':
+    case ']': return true;
+    case '*':
+    case '_':
+    case '^':
+    case '-':
+    case '|': return before == c;
     case '/': return before == '/' || before == '[' || before == ' ';
     case ':': return before == 'o' || before == 'O' || before == ' ';
     case ';': return before == 't';
@@ -47,15 +56,17 @@ __attribute__((target("avx2"))) inline std::uint64_t Mask32(__m256i c, __m256i b
   __m256i hits = _mm256_or_si256(_mm256_or_si256(Is(c, '\r'), Is(c, '\n')),
                                  _mm256_or_si256(Is(c, '<'), Is(c, '>')));
   hits = _mm256_or_si256(hits, _mm256_or_si256(Is(c, '['), Is(c, ']')));
-  const __m256i doubles = _mm256_or_si256(
-      _mm256_or_si256(Is(c, '*'), Is(c, '_')),
-      _mm256_or_si256(_mm256_or_si256(Is(c, '^'), Is(c, '-')), Is(c, '|')));
+  const __m256i doubles =
+      _mm256_or_si256(_mm256_or_si256(Is(c, '*'), Is(c, '_')),
+                      _mm256_or_si256(_mm256_or_si256(Is(c, '^'), Is(c, '-')), Is(c, '|')));
   hits = _mm256_or_si256(hits, _mm256_and_si256(doubles, _mm256_cmpeq_epi8(c, b)));
   hits = _mm256_or_si256(
-      hits, _mm256_and_si256(Is(c, '/'), _mm256_or_si256(_mm256_or_si256(Is(b, '/'), Is(b, '[')), space)));
+      hits, _mm256_and_si256(Is(c, '/'),
+                             _mm256_or_si256(_mm256_or_si256(Is(b, '/'), Is(b, '[')), space)));
   hits = _mm256_or_si256(
-      hits, _mm256_and_si256(Is(c, ':'), _mm256_or_si256(Is(_mm256_or_si256(b, _mm256_set1_epi8(0x20)), 'o'),
-                                                         space)));
+      hits,
+      _mm256_and_si256(
+          Is(c, ':'), _mm256_or_si256(Is(_mm256_or_si256(b, _mm256_set1_epi8(0x20)), 'o'), space)));
   hits = _mm256_or_si256(hits, _mm256_and_si256(Is(c, ';'), Is(b, 't')));
   hits = _mm256_or_si256(hits, _mm256_and_si256(Is(c, '('), space));
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
@@ -63,7 +74,8 @@ __attribute__((target("avx2"))) inline std::uint64_t Mask32(__m256i c, __m256i b
 
 // The run from `from` to `to` copied with 32-byte stores, reading at most
 // 31 bytes past it (the caller keeps that within the page).
-__attribute__((target("avx2"))) inline char* CopyRun(const char* from, std::size_t length, char* out) {
+__attribute__((target("avx2"))) inline char* CopyRun(const char* from, std::size_t length,
+                                                     char* out) {
   for (std::size_t k = 0; k < length; k += 32) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k)));
@@ -87,7 +99,8 @@ __attribute__((target("avx2"))) std::size_t Wide(std::string_view page, char* ou
     const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at - 1));
     const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + 32));
     const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + 31));
-    for (std::uint64_t mask = Mask32(c0, b0) | (Mask32(c1, b1) << 32); mask != 0; mask &= mask - 1) {
+    for (std::uint64_t mask = Mask32(c0, b0) | (Mask32(c1, b1) << 32); mask != 0;
+         mask &= mask - 1) {
       const std::size_t stop = at + static_cast<std::size_t>(__builtin_ctzll(mask));
       if (stop + 32 <= n) {
         o = CopyRun(p + last, stop - last, o);

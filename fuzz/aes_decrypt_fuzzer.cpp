@@ -79,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (code == 1 && out[0] != 0) fuzz::Fail(kTarget, "code 1 without an empty text");
   }
 
-  if (AESDecrypt(text.c_str(), keyText, nullptr) != code) fuzz::Fail(kTarget, "null output changes the code");
+  if (AESDecrypt(text.c_str(), keyText, nullptr) != code)
+    fuzz::Fail(kTarget, "null output changes the code");
   return 0;
 }

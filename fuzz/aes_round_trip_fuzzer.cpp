@@ -51,9 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // C++ entry points: the whole text, zero bytes included.
   if (!whole.empty()) {
     const CryptResult encrypted = EncryptText(whole, key);
-    if (encrypted.Code != CryptCode::Ok || !encrypted.Text) fuzz::Fail(kTarget, "EncryptText failed");
+    if (encrypted.Code != CryptCode::Ok || !encrypted.Text)
+      fuzz::Fail(kTarget, "EncryptText failed");
     const CryptResult decrypted = DecryptText(*encrypted.Text, key);
-    if (decrypted.Code != CryptCode::Ok || decrypted.Text != plain) fuzz::Fail(kTarget, "DecryptText did not round-trip");
+    if (decrypted.Code != CryptCode::Ok || decrypted.Text != plain)
+      fuzz::Fail(kTarget, "DecryptText did not round-trip");
   }
 
   const std::size_t n = plain.size();
@@ -65,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (n == 0) {
     if (code != 7) fuzz::Fail(kTarget, "empty plaintext not refused");
     for (std::size_t i = 0; i < hexRoom; ++i) {
-      if (static_cast<unsigned char>(hex[i]) != kGuard) fuzz::Fail(kTarget, "output written on failure");
+      if (static_cast<unsigned char>(hex[i]) != kGuard)
+        fuzz::Fail(kTarget, "output written on failure");
     }
     return 0;
   }
@@ -76,14 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int b = 0; b < 4; ++b) lengthField += text::HexByte((n >> (8 * b)) & 0xFF);
   if (cipher.compare(0, 8, lengthField) != 0) fuzz::Fail(kTarget, "wrong length field");
   for (char c : cipher) {
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) fuzz::Fail(kTarget, "not upper-case hex");
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+      fuzz::Fail(kTarget, "not upper-case hex");
   }
   const CryptResult same = EncryptText(plain, keyText);
   if (same.Text != cipher) fuzz::Fail(kTarget, "export and entry point differ");
 
   const std::size_t plainRoom = (cipher.size() + 1) / 2 - 3;
   std::unique_ptr<char[]> back = Guarded(plainRoom);
-  if (AESDecrypt(cipher.c_str(), keyText.c_str(), back.get()) != 0) fuzz::Fail(kTarget, "AESDecrypt failed");
+  if (AESDecrypt(cipher.c_str(), keyText.c_str(), back.get()) != 0)
+    fuzz::Fail(kTarget, "AESDecrypt failed");
   CheckGuard(back.get(), plainRoom);
   if (plain != back.get()) fuzz::Fail(kTarget, "AESDecrypt did not give the plaintext back");
   return 0;

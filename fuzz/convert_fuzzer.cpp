@@ -2,9 +2,9 @@
 // taken from the input's leading bytes (see fuzz_input.h).
 //
 // Checks on every input: the export writes exactly what the C++ entry point
-// returns and no byte past it, and the bounded export as much of it as fits; the fast scanner agrees with the literal model
-// (on pages of a few KB, the model being quadratic); the HTML passes the
-// output-safety check.
+// returns and no byte past it, and the bounded export as much of it as fits; the fast scanner
+// agrees with the literal model (on pages of a few KB, the model being quadratic); the HTML passes
+// the output-safety check.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,15 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // fits with its terminator, into buffers of exactly their size.
   const char* cell = s.nullCellClass ? nullptr : s.cellClass.c_str();
   const void* underline = s.underline ? anything : nullptr;
-  if (WikiToHtmlSized(page.data(), cell, underline, nullptr, 0) != static_cast<std::int32_t>(html.size())) {
+  if (WikiToHtmlSized(page.data(), cell, underline, nullptr, 0) !=
+      static_cast<std::int32_t>(html.size())) {
     fuzz::Fail(kTarget, "WikiToHtmlSized without a buffer gives the wrong length");
   }
   for (const std::size_t size : {std::size_t{1}, html.size() / 2 + 1, html.size() + 1}) {
     std::unique_ptr<char[]> out(new char[size]);
-    if (WikiToHtmlSized(page.data(), cell, underline, out.get(), size) != static_cast<std::int32_t>(html.size())) {
+    if (WikiToHtmlSized(page.data(), cell, underline, out.get(), size) !=
+        static_cast<std::int32_t>(html.size())) {
       fuzz::Fail(kTarget, "WikiToHtmlSized gives the wrong length");
     }
-    if (out[size - 1] != '\0' || std::string_view(out.get()) != std::string_view(html).substr(0, size - 1)) {
+    if (out[size - 1] != '\0' ||
+        std::string_view(out.get()) != std::string_view(html).substr(0, size - 1)) {
       fuzz::Fail(kTarget, "WikiToHtmlSized wrote other than the HTML's beginning");
     }
   }

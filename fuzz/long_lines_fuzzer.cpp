@@ -71,7 +71,9 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   if (tCounting) tObtained += size;
   return std::malloc(size == 0 ? 1 : size);
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return ::operator new(size, tag);
+}
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -106,7 +108,8 @@ LongLinePage Expand(const std::uint8_t* data, std::size_t size) {
   pellora::fuzz::FillField(p.config.ServerName, "wikihost");
   pellora::fuzz::FillField(p.config.IconPath, "images/");
   pellora::fuzz::FillField(p.config.SessionId, "S1\"<&>");
-  const std::size_t length = (flags & 64) ? 1 + raw % 1024 : kShortest + raw % (kLongest - kShortest + 1);
+  const std::size_t length =
+      (flags & 64) ? 1 + raw % 1024 : kShortest + raw % (kLongest - kShortest + 1);
 
   std::string line(start);
   while (line.size() < start.size() + length) line += fragment;
@@ -133,15 +136,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // no copy of the result into a string or a caller's buffer after it.
   tObtained = 0;
   tCounting = true;
-  const std::size_t length = wiki::ConvertPageInto(page, p.config, cellClass, p.underline, nullptr, 0);
+  const std::size_t length =
+      wiki::ConvertPageInto(page, p.config, cellClass, p.underline, nullptr, 0);
   tCounting = false;
   const std::string html = wiki::ConvertPage(page, p.config, cellClass, p.underline);
-  if (length != html.size()) fuzz::Fail(kTarget, "ConvertPageInto and ConvertPage differ in length");
+  if (length != html.size())
+    fuzz::Fail(kTarget, "ConvertPageInto and ConvertPage differ in length");
   const std::size_t lines = static_cast<std::size_t>(std::count(page.begin(), page.end(), '\n'));
   const std::size_t factor = lines >= kManyLines ? 4 : 16;
   if (tObtained >= factor * (page.size() + html.size()) + kFixedMemory) {
     fuzz::Fail(kTarget, "the conversion obtained " + std::to_string(tObtained) + " bytes for " +
-                            std::to_string(page.size()) + " in and " + std::to_string(html.size()) + " out");
+                            std::to_string(page.size()) + " in and " + std::to_string(html.size()) +
+                            " out");
   }
 
   // The exports, each into a buffer of exactly the room it needs.
@@ -162,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<char[]> buffer(new char[room]);
     std::memcpy(buffer.get(), page.data(), page.size());
     buffer[page.size()] = '\0';
-    if (WikiToHtml(buffer.get(), cell, underline) != 1) fuzz::Fail(kTarget, "WikiToHtml did not return 1");
+    if (WikiToHtml(buffer.get(), cell, underline) != 1)
+      fuzz::Fail(kTarget, "WikiToHtml did not return 1");
     if (std::memcmp(buffer.get(), html.c_str(), html.size() + 1) != 0) {
       fuzz::Fail(kTarget, "WikiToHtml and the entry point differ");
     }

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstring>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,7 +81,8 @@ std::string DecodeLiteral(const std::string& body) {
       default:
         if (e >= '0' && e <= '7') {
           unsigned value = e - '0';
-          for (int k = 0; k < 2 && i + 1 < body.size() && body[i + 1] >= '0' && body[i + 1] <= '7'; ++k) {
+          for (int k = 0; k < 2 && i + 1 < body.size() && body[i + 1] >= '0' && body[i + 1] <= '7';
+               ++k) {
             value = value * 8 + (body[++i] - '0');
           }
           out += static_cast<char>(value);
@@ -95,13 +96,15 @@ std::string DecodeLiteral(const std::string& body) {
 
 // Pages of the case tables: rows {"name", "page" "page"..., ...}.
 std::vector<std::string> TablePages(const fs::path& testsDir) {
-  static const std::regex row(R"re(^\s*\{\s*"(?:[^"\\]|\\.)*"\s*,\s*((?:"(?:[^"\\]|\\.)*"\s*)+)[,}])re");
+  static const std::regex row(
+      R"re(^\s*\{\s*"(?:[^"\\]|\\.)*"\s*,\s*((?:"(?:[^"\\]|\\.)*"\s*)+)[,}])re");
   static const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
   std::vector<std::string> pages;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(testsDir)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("wiki_", 0) == 0 && entry.path().extension() == ".cpp") files.push_back(entry.path());
+    if (name.rfind("wiki_", 0) == 0 && entry.path().extension() == ".cpp")
+      files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
@@ -169,20 +172,25 @@ void ConverterSeeds(const fs::path& source, CorpusWriter& out) {
 void DecryptSeeds(CorpusWriter& out) {
   using pellora::EncryptText;
   const std::string keys[] = {"Thats my Kung Fu", "", "k", "0123456789abcdefXYZ"};
-  const std::string plains[] = {"Two", "Thats my Kung Fu", "Thats my Kung Fu!", std::string(300, 'x'),
-                                "a\"<b>&c", std::string("\x80\xA3\xFF", 3)};
+  const std::string plains[] = {"Two",
+                                "Thats my Kung Fu",
+                                "Thats my Kung Fu!",
+                                std::string(300, 'x'),
+                                "a\"<b>&c",
+                                std::string("\x80\xA3\xFF", 3)};
   std::size_t i = 0;
   for (const std::string& plain : plains) {
     const std::string& key = keys[i++ % std::size(keys)];
     const std::string hex = *EncryptText(plain, key).Text;
     out.Write("aes_decrypt", std::string(1, '\0') + KeyAndText(key, hex));
-    out.Write("aes_decrypt", std::string(1, '\0') + KeyAndText(key, pellora::text::ToLowerAscii(hex)));
+    out.Write("aes_decrypt",
+              std::string(1, '\0') + KeyAndText(key, pellora::text::ToLowerAscii(hex)));
   }
   const std::string hex = *EncryptText("Two", "k").Text;
-  for (const std::string& odd : {std::string("1"), std::string("060000"), std::string("0600000"),
-                                 hex.substr(0, 8), hex.substr(0, 24), hex + "AB", hex + "A",
-                                 "0x" + hex.substr(2), hex.substr(0, 20) + " " + hex.substr(21),
-                                 hex + "\n", std::string("")}) {
+  for (const std::string& odd :
+       {std::string("1"), std::string("060000"), std::string("0600000"), hex.substr(0, 8),
+        hex.substr(0, 24), hex + "AB", hex + "A", "0x" + hex.substr(2),
+        hex.substr(0, 20) + " " + hex.substr(21), hex + "\n", std::string("")}) {
     out.Write("aes_decrypt", std::string(1, '\0') + KeyAndText("k", odd));
   }
   // Mapped onto digits: every byte stands for one digit.
@@ -204,8 +212,8 @@ void RoundTripSeeds(CorpusWriter& out) {
   out.Write("aes_round_trip", KeyAndText("k", ""));
 }
 
-std::string SessionSeed(std::uint8_t flags, const std::string& server, const SessionIdRecord& record,
-                        const std::string& page) {
+std::string SessionSeed(std::uint8_t flags, const std::string& server,
+                        const SessionIdRecord& record, const std::string& page) {
   std::string bytes(1, static_cast<char>(flags));
   bytes += static_cast<char>(server.size());
   bytes += pellora::fuzz::HostTextBytes(server, pellora::fuzz::kServerAlphabet);
@@ -225,12 +233,13 @@ void SessionSeeds(const fs::path& source, CorpusWriter& out) {
     record.FirstNumber = pair[0];
     record.SecondNumber = pair[1];
     pellora::EncryptSessionRecord(record, server);
-    out.Write("session", SessionSeed(0, server, record, i == 1 ? page : "see http://" + server + "/p"));
+    out.Write("session",
+              SessionSeed(0, server, record, i == 1 ? page : "see http://" + server + "/p"));
   }
   // Plaintexts that the target encrypts first (flag 2).
-  for (const std::string& plain : {std::string("12?34"), std::string("abc\"<x>&y"), std::string("1?2?3"),
-                                   std::string(" 42?0x1F"), std::string("?5"), std::string(48, '"'),
-                                   std::string("\"><img src=x>")}) {
+  for (const std::string& plain : {std::string("12?34"), std::string("abc\"<x>&y"),
+                                   std::string("1?2?3"), std::string(" 42?0x1F"), std::string("?5"),
+                                   std::string(48, '"'), std::string("\"><img src=x>")}) {
     SessionIdRecord record{};
     std::memcpy(record.CipherText, plain.data(), plain.size());
     out.Write("session", SessionSeed(2, "wikihost", record, "[http://wikihost/a b]"));
@@ -240,7 +249,8 @@ void SessionSeeds(const fs::path& source, CorpusWriter& out) {
   std::memset(full.CipherText, 'A', sizeof full.CipherText);
   out.Write("session", SessionSeed(0, "wikihost", full, ""));
   SessionIdRecord odd{};
-  for (std::size_t k = 0; k < sizeof odd.CipherText; ++k) odd.CipherText[k] = static_cast<char>(k * 11 + 1);
+  for (std::size_t k = 0; k < sizeof odd.CipherText; ++k)
+    odd.CipherText[k] = static_cast<char>(k * 11 + 1);
   out.Write("session", SessionSeed(1, "wikihost", odd, "x"));
   out.Write("session", SessionSeed(4, "wikihost", odd, "x"));
 }

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::size_t kField = sizeof record->CipherText;
   if (flags & 1) {
     for (std::size_t i = 0; i < kField; ++i) {
-      if (cipher[i] != '\0') cipher[i] = kDigits[static_cast<unsigned char>(cipher[i]) % kDigits.size()];
+      if (cipher[i] != '\0')
+        cipher[i] = kDigits[static_cast<unsigned char>(cipher[i]) % kDigits.size()];
     }
   }
   if (flags & 2) {

@@ -30,7 +30,9 @@ aes::AesKey128 RandomKey(std::mt19937_64& rng) {
   return key;
 }
 
-const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+const std::uint8_t* Bytes(const std::string& s) {
+  return reinterpret_cast<const std::uint8_t*>(s.data());
+}
 std::uint8_t* Bytes(std::string& s) { return reinterpret_cast<std::uint8_t*>(s.data()); }
 
 TEST(AesEngines, Fips197ExampleOnBothEngines) {
@@ -55,7 +57,8 @@ TEST(AesEngines, Fips197ExampleOnBothEngines) {
 }
 
 TEST(AesEngines, AgreeOnEveryBlockCountInPlaceAndApart) {
-  if (!aes::AesNiAvailable()) GTEST_SKIP() << "no AES instructions in use (none on this processor, or a portable build)";
+  if (!aes::AesNiAvailable())
+    GTEST_SKIP() << "no AES instructions in use (none on this processor, or a portable build)";
   std::mt19937_64 rng(20240601);
   for (std::size_t blocks = 0; blocks <= 70; ++blocks) {
     SCOPED_TRACE(blocks);
@@ -79,7 +82,8 @@ TEST(AesEngines, AgreeOnEveryBlockCountInPlaceAndApart) {
 }
 
 TEST(AesEngines, KeySchedulesAreTheSame) {
-  if (!aes::AesNiAvailable()) GTEST_SKIP() << "no AES instructions in use (none on this processor, or a portable build)";
+  if (!aes::AesNiAvailable())
+    GTEST_SKIP() << "no AES instructions in use (none on this processor, or a portable build)";
   std::mt19937_64 rng(99);
   for (int trial = 0; trial < 2000; ++trial) {
     aes::AesKey128 key = RandomKey(rng);
@@ -122,7 +126,9 @@ class TestStream final : public aes::ByteStream {
       : data_(std::move(data)), claimed_(claimed), budget_(budget), whole_(whole) {}
   std::int32_t Size() const override { return claimed_; }
   std::int32_t Position() const override { return position_; }
-  void SetPosition(std::int32_t p) override { position_ = p < 0 ? 0 : (p > claimed_ ? claimed_ : p); }
+  void SetPosition(std::int32_t p) override {
+    position_ = p < 0 ? 0 : (p > claimed_ ? claimed_ : p);
+  }
   std::int32_t Read(void* buffer, std::int32_t count) override {
     ++reads_;
     const std::int32_t available = static_cast<std::int32_t>(data_.size()) - position_;
@@ -158,14 +164,16 @@ struct Outcome {
   std::int32_t position;
 };
 
-Outcome RunEcb(bool decrypt, bool whole, const std::string& data, std::int32_t claimed, std::int32_t budget,
-            std::int32_t start, std::int32_t count, const aes::AesExpandedKey& schedule) {
+Outcome RunEcb(bool decrypt, bool whole, const std::string& data, std::int32_t claimed,
+               std::int32_t budget, std::int32_t start, std::int32_t count,
+               const aes::AesExpandedKey& schedule) {
   TestStream source(data, claimed, 1 << 30, whole);
   source.SetPosition(start);
   TestStream destination("", 0, budget, whole);
   Outcome outcome;
   if (decrypt) {
-    outcome.error = std::to_string(aes::DecryptStreamEcbExpanded(source, count, schedule, destination));
+    outcome.error =
+        std::to_string(aes::DecryptStreamEcbExpanded(source, count, schedule, destination));
   } else {
     try {
       aes::EncryptStreamEcbExpanded(source, count, schedule, destination);
@@ -191,14 +199,17 @@ TEST(EcbChunks, SameResultAsBlockByBlockAlsoWhenStreamsFail) {
     const std::string data = RandomBytes(rng, static_cast<std::size_t>(size));
     // Sometimes the source claims more than it holds, sometimes the
     // destination refuses after a budget, sometimes both or neither.
-    const std::int32_t claimed = rng() % 3 == 0 ? size + 1 + static_cast<std::int32_t>(rng() % 5000) : size;
-    const std::int32_t budget = rng() % 3 == 0 ? static_cast<std::int32_t>(rng() % (size + 40)) : 1 << 30;
+    const std::int32_t claimed =
+        rng() % 3 == 0 ? size + 1 + static_cast<std::int32_t>(rng() % 5000) : size;
+    const std::int32_t budget =
+        rng() % 3 == 0 ? static_cast<std::int32_t>(rng() % (size + 40)) : 1 << 30;
     const std::int32_t start = rng() % 4 == 0 ? static_cast<std::int32_t>(rng() % (size + 1)) : 0;
-    const std::int32_t count = rng() % 3 == 0 ? 0 : static_cast<std::int32_t>(rng() % (claimed + 50));
+    const std::int32_t count =
+        rng() % 3 == 0 ? 0 : static_cast<std::int32_t>(rng() % (claimed + 50));
     const bool decrypt = rng() % 2 == 0;
-    SCOPED_TRACE("size " + std::to_string(size) + " claimed " + std::to_string(claimed) + " budget " +
-                 std::to_string(budget) + " start " + std::to_string(start) + " count " +
-                 std::to_string(count) + (decrypt ? " decrypt" : " encrypt"));
+    SCOPED_TRACE("size " + std::to_string(size) + " claimed " + std::to_string(claimed) +
+                 " budget " + std::to_string(budget) + " start " + std::to_string(start) +
+                 " count " + std::to_string(count) + (decrypt ? " decrypt" : " encrypt"));
     const aes::AesExpandedKey& schedule = decrypt ? dec : enc;
     const Outcome blockwise = RunEcb(decrypt, false, data, claimed, budget, start, count, schedule);
     const Outcome chunked = RunEcb(decrypt, true, data, claimed, budget, start, count, schedule);

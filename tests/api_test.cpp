@@ -72,7 +72,7 @@ TEST(Configuration, RecordRoundTripKeepsEveryByte) {
 TEST(Configuration, FieldsReadAsTheConverterReadsThem) {
   WikiConfig record = pellora::DefaultWikiConfig();
   std::memset(record.ServerName, 'w', sizeof record.ServerName);  // no zero byte: all 80
-  std::memcpy(record.IconPath, "ab\0cd", 6);                       // bytes after the zero byte
+  std::memcpy(record.IconPath, "ab\0cd", 6);                      // bytes after the zero byte
   record.AttachmentIcons = 2;
   record.Emoticons = 9;
   const Configuration config = Configuration::FromRecord(record);
@@ -99,9 +99,12 @@ TEST(Configuration, TextLongerThanItsFieldIsRefused) {
     std::size_t size;
   };
   const Field fields[] = {
-      {"ServerName", &Configuration::ServerName, 80}, {"IconPath", &Configuration::IconPath, 120},
-      {"SpareIconPath", &Configuration::SpareIconPath, 120}, {"SessionId", &Configuration::SessionId, 120},
-      {"BaseUrl", &Configuration::BaseUrl, 120},       {"WikiName", &Configuration::WikiName, 80},
+      {"ServerName", &Configuration::ServerName, 80},
+      {"IconPath", &Configuration::IconPath, 120},
+      {"SpareIconPath", &Configuration::SpareIconPath, 120},
+      {"SessionId", &Configuration::SessionId, 120},
+      {"BaseUrl", &Configuration::BaseUrl, 120},
+      {"WikiName", &Configuration::WikiName, 80},
   };
   for (const Field& field : fields) {
     SCOPED_TRACE(field.name);
@@ -129,26 +132,32 @@ TEST(ConvertPage, EveryFieldOfTheConfigurationTakesEffect) {
     std::string expected;
   };
   const Case cases[] = {
-      {"defaults", [](Configuration& c) { c = Configuration(); }, "a :) [/x.pdf y]", "", LinkStyle::Anchors,
-       "a :) " + anchor("HTTP://localhost/x.pdf", "y") + "<br>\r\n"},
-      {"emoticons on", [](Configuration& c) { c.Emoticons = Flag::On; }, "a :) b", "", LinkStyle::Anchors,
+      {"defaults", [](Configuration& c) { c = Configuration(); }, "a :) [/x.pdf y]", "",
+       LinkStyle::Anchors, "a :) " + anchor("HTTP://localhost/x.pdf", "y") + "<br>\r\n"},
+      {"emoticons on", [](Configuration& c) { c.Emoticons = Flag::On; }, "a :) b", "",
+       LinkStyle::Anchors,
        "a<img src=\"i/emoticon-smile.gif\" width=\"14\" height=\"12\" alt=\":-)\">b<br>\r\n"},
-      {"other emoticon byte", [](Configuration& c) { c.Emoticons = static_cast<Flag>(2); }, "a :) b", "",
-       LinkStyle::Anchors, "a :) b<br>\r\n"},
-      {"icon after", [](Configuration& c) { c.AttachmentIcons = IconPlacement::After; }, "[/x.pdf y]", "",
-       LinkStyle::Anchors, anchor("HTTP://wikihost/x.pdf", "y " + pdfIcon) + "<br>\r\n"},
-      {"icon before", [](Configuration& c) { c.AttachmentIcons = IconPlacement::Before; }, "[/x.pdf y]", "",
-       LinkStyle::Anchors, anchor("HTTP://wikihost/x.pdf", pdfIcon + " y") + "<br>\r\n"},
-      {"unnamed icon byte", [](Configuration& c) { c.AttachmentIcons = static_cast<IconPlacement>(3); },
-       "[/x.pdf y]", "", LinkStyle::Anchors, anchor("HTTP://wikihost/x.pdf", "y") + "<br>\r\n"},
-      {"session identifier on bracketed links", [](Configuration& c) { c.SessionIdInLinks = Flag::On; },
-       "[/x y] http://wikihost/p", "", LinkStyle::Anchors,
+      {"other emoticon byte", [](Configuration& c) { c.Emoticons = static_cast<Flag>(2); },
+       "a :) b", "", LinkStyle::Anchors, "a :) b<br>\r\n"},
+      {"icon after", [](Configuration& c) { c.AttachmentIcons = IconPlacement::After; },
+       "[/x.pdf y]", "", LinkStyle::Anchors,
+       anchor("HTTP://wikihost/x.pdf", "y " + pdfIcon) + "<br>\r\n"},
+      {"icon before", [](Configuration& c) { c.AttachmentIcons = IconPlacement::Before; },
+       "[/x.pdf y]", "", LinkStyle::Anchors,
+       anchor("HTTP://wikihost/x.pdf", pdfIcon + " y") + "<br>\r\n"},
+      {"unnamed icon byte",
+       [](Configuration& c) { c.AttachmentIcons = static_cast<IconPlacement>(3); }, "[/x.pdf y]",
+       "", LinkStyle::Anchors, anchor("HTTP://wikihost/x.pdf", "y") + "<br>\r\n"},
+      {"session identifier on bracketed links",
+       [](Configuration& c) { c.SessionIdInLinks = Flag::On; }, "[/x y] http://wikihost/p", "",
+       LinkStyle::Anchors,
        anchor("HTTP://wikihost/x&SessionID=S1", "y") + " " +
            anchor("http://wikihost/p&SessionID=S1", "http://wikihost/p") + "<br>\r\n"},
       {"underlined links", [](Configuration&) {}, "[http://a x]", "", LinkStyle::Underlined,
        "<u>x</u><br>\r\n"},
       {"cell class", [](Configuration&) {}, "||a||", "grid", LinkStyle::Anchors,
-       "<table cellspacing=\"1\" cellpadding=\"2\" border=\"1\" width=\"100%\"><tr><td Class=\"grid\">a</td>"
+       "<table cellspacing=\"1\" cellpadding=\"2\" border=\"1\" width=\"100%\"><tr><td "
+       "Class=\"grid\">a</td>"
        "</tr></table>"},
   };
   for (const Case& c : cases) {
@@ -177,7 +186,8 @@ TEST(ConvertPage, ThreadsWithTheirOwnConfigurations) {
     configs[i].Emoticons = i % 2 ? Flag::Off : Flag::On;
   }
   std::vector<std::string> expected;
-  for (const Configuration& config : configs) expected.push_back(pellora::ConvertPage(page, config));
+  for (const Configuration& config : configs)
+    expected.push_back(pellora::ConvertPage(page, config));
   ASSERT_NE(expected[0], expected[1]);
 
   std::vector<int> mismatches(configs.size(), 0);
@@ -185,7 +195,8 @@ TEST(ConvertPage, ThreadsWithTheirOwnConfigurations) {
   for (std::size_t t = 0; t < configs.size(); ++t) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < 200; ++round) {
-        if (pellora::ConvertPage(page, configs[t], "c") != pellora::ConvertPage(page, configs[t], "c") ||
+        if (pellora::ConvertPage(page, configs[t], "c") !=
+                pellora::ConvertPage(page, configs[t], "c") ||
             pellora::ConvertPage(page, configs[t]) != expected[t]) {
           ++mismatches[t];
         }
@@ -205,7 +216,8 @@ TEST(TextCrypt, CodesAndOutputsMatchTheExports) {
     std::string text;
   };
   const Case cases[] = {
-      {"known block", "1000000029c3505f571420f6402299b31a02d73a", CryptCode::Ok, true, "Two One Nine Two"},
+      {"known block", "1000000029c3505f571420f6402299b31a02d73a", CryptCode::Ok, true,
+       "Two One Nine Two"},
       {"empty", "", CryptCode::EmptyInput, false, ""},
       {"not hexadecimal", "10000000zz", CryptCode::NotHex, false, ""},
       {"too short for the length field", "123", CryptCode::NoWholeBlocks, false, ""},
@@ -222,12 +234,14 @@ TEST(TextCrypt, CodesAndOutputsMatchTheExports) {
 
     char output[64];
     std::memset(output, '#', sizeof output);
-    EXPECT_EQ(AESDecrypt(c.cipher.c_str(), "Thats my Kung Fu", output), static_cast<int32_t>(c.code));
+    EXPECT_EQ(AESDecrypt(c.cipher.c_str(), "Thats my Kung Fu", output),
+              static_cast<int32_t>(c.code));
     EXPECT_EQ(std::string(output, c.hasText ? c.text.size() + 1 : 1),
               c.hasText ? c.text + '\0' : std::string("#"));
   }
 
-  const pellora::CryptResult encrypted = pellora::EncryptText("Two One Nine Two", "Thats my Kung Fu");
+  const pellora::CryptResult encrypted =
+      pellora::EncryptText("Two One Nine Two", "Thats my Kung Fu");
   EXPECT_EQ(encrypted.Code, CryptCode::Ok);
   EXPECT_EQ(encrypted.Text, std::string("1000000029C3505F571420F6402299B31A02D73A"));
   const pellora::CryptResult empty = pellora::EncryptText("", "k");

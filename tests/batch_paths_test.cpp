@@ -48,8 +48,9 @@ TEST(BatchPaths, OutputPathOfEachKindOfName) {
 }
 
 TEST(BatchPaths, NoNameLeadsOutsideTheOutputDirectory) {
-  const char* hostile[] = {"..", "../..", "../a", "a/../..", "/", "//x", "/../x.wiki", "./../x",
-                           "a/./../../x", "...", ".../x", "a/.../..", "-", "a\\..\\x"};
+  const char* hostile[] = {"..",    "../..",      "../a",   "a/../..",     "/",
+                           "//x",   "/../x.wiki", "./../x", "a/./../../x", "...",
+                           ".../x", "a/.../..",   "-",      "a\\..\\x"};
   const fs::path outDir = "out";
   for (const char* name : hostile) {
     const fs::path output = OutputPathFor(name);
@@ -79,12 +80,12 @@ TEST(BatchPaths, ClashesAreFoundBeforeWriting) {
   EXPECT_EQ(FindOutputClash({page("a.wiki", "a.html"), page("/x/a.wiki", "a.html")}, "out"),
             "a.wiki and /x/a.wiki would both be written to out/a.html");
   // A page's file where another page needs a directory, either way round.
-  EXPECT_EQ(FindOutputClash({page("d/x.html/p.wiki", "d/x.html/p.html"), page("d/x", "d/x.html")},
-                            "out"),
-            "d/x would be written to out/d/x.html, the directory of d/x.html/p.wiki");
-  EXPECT_EQ(FindOutputClash({page("d/x", "d/x.html"), page("d/x.html/p.wiki", "d/x.html/p.html")},
-                            "out"),
-            "d/x would be written to out/d/x.html, the directory of d/x.html/p.wiki");
+  EXPECT_EQ(
+      FindOutputClash({page("d/x.html/p.wiki", "d/x.html/p.html"), page("d/x", "d/x.html")}, "out"),
+      "d/x would be written to out/d/x.html, the directory of d/x.html/p.wiki");
+  EXPECT_EQ(
+      FindOutputClash({page("d/x", "d/x.html"), page("d/x.html/p.wiki", "d/x.html/p.html")}, "out"),
+      "d/x would be written to out/d/x.html, the directory of d/x.html/p.wiki");
   EXPECT_EQ(FindOutputClash({page("..", "")}, "out"), "..: no file name to write the page under");
 }
 

@@ -190,8 +190,7 @@ TEST(ConfigFile, FormattedRecordWithBytesAfterTerminatorsReadsBackWhole) {
   std::memcpy(config.SessionId, "\0\0tail", 7);
   config.BaseUrl[sizeof config.BaseUrl - 1] = '\n';
   const std::string text = FormatConfigFile(config);
-  EXPECT_NE(text.find("server-name = \"host\\x00junk\\x00\\x01\xFF\\\\\\\"\"\n"),
-            std::string::npos)
+  EXPECT_NE(text.find("server-name = \"host\\x00junk\\x00\\x01\xFF\\\\\\\"\"\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("session-id = \"\\x00\\x00tail\"\n"), std::string::npos) << text;
   // The default's zero bytes after the text are not written.

@@ -35,7 +35,8 @@ struct Results {
   std::vector<std::string> html;
   std::vector<std::string> cipher;
   std::vector<std::string> plain;
-  std::vector<std::string> sessionIds;  // record after encrypt + decrypt, and the config's SessionId
+  std::vector<std::string>
+      sessionIds;  // record after encrypt + decrypt, and the config's SessionId
   // The same through the C exports.
   std::vector<std::string> exportedHtml;
   std::vector<std::string> exportedCrypt;
@@ -50,9 +51,22 @@ struct Results {
 std::vector<ConvertJob> MakeJobs() {
   std::mt19937_64 rng(20240613);
   static const char* const kPieces[] = {
-      "**b** ", "//i// ", "http://wikihost/a ", "[http://wikihost/b text] ", "[/c.pdf] ",
-      " :-) ", " (Y) ", "\n  * item", "\n    1.#4 n", "\n|| a || b ||", "\n{{{\nx\n}}}\n",
-      "== h ==", "\n----\n", "<code>c</code> ", "\"q\" ", "mailto:x@y ",
+      "**b** ",
+      "//i// ",
+      "http://wikihost/a ",
+      "[http://wikihost/b text] ",
+      "[/c.pdf] ",
+      " :-) ",
+      " (Y) ",
+      "\n  * item",
+      "\n    1.#4 n",
+      "\n|| a || b ||",
+      "\n{{{\nx\n}}}\n",
+      "== h ==",
+      "\n----\n",
+      "<code>c</code> ",
+      "\"q\" ",
+      "mailto:x@y ",
   };
   static const char* const kServers[] = {"wikihost", "localhost", "WikiHost:80"};
   std::vector<ConvertJob> jobs;
@@ -101,10 +115,12 @@ Results RunAll(const std::vector<ConvertJob>& jobs, std::size_t first) {
     record.SecondNumber = -static_cast<std::int32_t>(j);
     pellora::crypt::EncryptSessionRecord(record, config);
     record.FirstNumber = record.SecondNumber = 0;
-    const auto code = static_cast<std::int32_t>(pellora::crypt::DecryptSessionRecord(record, config));
-    r.sessionIds[j] = std::to_string(code) + " " + std::to_string(record.FirstNumber) + " " +
-                      std::to_string(record.SecondNumber) + " " +
-                      std::string(pellora::text::ReadFixedField(config.SessionId, sizeof config.SessionId));
+    const auto code =
+        static_cast<std::int32_t>(pellora::crypt::DecryptSessionRecord(record, config));
+    r.sessionIds[j] =
+        std::to_string(code) + " " + std::to_string(record.FirstNumber) + " " +
+        std::to_string(record.SecondNumber) + " " +
+        std::string(pellora::text::ReadFixedField(config.SessionId, sizeof config.SessionId));
 
     // The C exports: the length first, then the HTML into a buffer of it.
     static const char kUnderline[] = "";
@@ -112,9 +128,9 @@ Results RunAll(const std::vector<ConvertJob>& jobs, std::size_t first) {
     const int32_t size = WikiToHtmlConfigured(&job.config, job.page.c_str(), job.cellClass.c_str(),
                                               underline, nullptr, 0);
     std::string html(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-    const int32_t written = WikiToHtmlConfigured(&job.config, job.page.c_str(),
-                                                 job.cellClass.c_str(), underline, html.data(),
-                                                 html.size() + 1);
+    const int32_t written =
+        WikiToHtmlConfigured(&job.config, job.page.c_str(), job.cellClass.c_str(), underline,
+                             html.data(), html.size() + 1);
     r.exportedHtml[j] = std::to_string(written) + " " + html;
 
     std::string hex(pellora::EncryptedSize(job.page.size()) + 1, '\0');

@@ -88,12 +88,22 @@ TEST(Hex, IsHexText) {
     std::string text;
     bool hex;
   } cases[] = {
-      {"", true},           {"0123456789abcdefABCDEF", true},
-      {"7", true},          {"12 34", false},
-      {"+12", false},       {"-12", false},
-      {"0x12", false},      {"12G4", false},
-      {"12g4", false},      {"12\0"s "34", false},
-      {"\xC1" "1", false},  {"1\n", false},
+      {"", true},
+      {"0123456789abcdefABCDEF", true},
+      {"7", true},
+      {"12 34", false},
+      {"+12", false},
+      {"-12", false},
+      {"0x12", false},
+      {"12G4", false},
+      {"12g4", false},
+      {"12\0"s
+       "34",
+       false},
+      {"\xC1"
+       "1",
+       false},
+      {"1\n", false},
   };
   for (const auto& c : cases) EXPECT_EQ(crypt::IsHexText(c.text), c.hex) << '"' << c.text << '"';
 }
@@ -156,12 +166,15 @@ TEST(TextEncryption, KnownAnswers) {
   const std::string fipsPlain = "\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF"s;
   const pellora::CryptResult r = pellora::EncryptText(fipsPlain, fipsKey);
   EXPECT_EQ(r.Code, pellora::CryptCode::Ok);
-  EXPECT_EQ(r.Text, "10000000" "69C4E0D86A7B0430D8CDB78070B4C55A");
+  EXPECT_EQ(r.Text,
+            "10000000"
+            "69C4E0D86A7B0430D8CDB78070B4C55A");
 
   // A printable key and plaintext of one block through the export (the
   // ciphertext checked with an independent AES implementation).
   EXPECT_EQ(Encrypted("Two One Nine Two", "Thats my Kung Fu"),
-            "10000000" "29C3505F571420F6402299B31A02D73A");
+            "10000000"
+            "29C3505F571420F6402299B31A02D73A");
   // A short plaintext is zero-filled: "Two" + 13 zero bytes.
   aes::AesExpandedKey schedule;
   aes::ExpandEncryptionKey(crypt::KeyFromText("Thats my Kung Fu"), schedule);
@@ -179,7 +192,7 @@ TEST(TextEncryption, HexFormAndLengthField) {
     std::size_t digits;
     const char* lengthField;
   } cases[] = {
-      {1, 40, "01000000"},  {5, 40, "05000000"},  {15, 40, "0F000000"}, {16, 40, "10000000"},
+      {1, 40, "01000000"},  {5, 40, "05000000"},  {15, 40, "0F000000"},   {16, 40, "10000000"},
       {17, 72, "11000000"}, {32, 72, "20000000"}, {300, 616, "2C010000"},
   };
   for (const auto& c : cases) {
@@ -199,7 +212,8 @@ TEST(TextEncryption, KeyRule) {
   EXPECT_EQ(Encrypted(plain, "0123456789abcdefANYTHING"), base);
   EXPECT_NE(Encrypted(plain, "0123456789abcdeF"), base);
   // Shorter keys are filled up with zero bytes; empty and null mean all zero.
-  EXPECT_EQ(Encrypted(plain, "short"), *pellora::EncryptText(plain, "short\0\0\0\0\0\0\0\0\0\0\0"s).Text);
+  EXPECT_EQ(Encrypted(plain, "short"),
+            *pellora::EncryptText(plain, "short\0\0\0\0\0\0\0\0\0\0\0"s).Text);
   const std::string zeroKey(16, '\0');
   EXPECT_EQ(Encrypted(plain, ""), *pellora::EncryptText(plain, zeroKey).Text);
   const ExportRun nullKey = RunEncrypt(plain.c_str(), nullptr);
@@ -384,8 +398,8 @@ TEST_F(SessionExports, PlaintextLengths) {
     std::size_t digits;
   } cases[] = {
       {0, 0, 40},
-      {1234567, 12345678, 40},   // 16 characters
-      {12345678, 12345678, 72},  // 17 characters
+      {1234567, 12345678, 40},     // 16 characters
+      {12345678, 12345678, 72},    // 17 characters
       {INT32_MIN, INT32_MIN, 72},  // 23 characters, the longest
       {-5, 7, 40},
   };

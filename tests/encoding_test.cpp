@@ -126,7 +126,10 @@ TEST(Encoding, PageDropsItsByteOrderMarkAndEndsAtZero) {
       {"only the first one", "\xEF\xBB\xBF\xEF\xBB\xBFx", "&#65279;x", {}},
       {"ends at its first zero byte", std::string("a\0\xFF", 3), "a", {}},
       {"zero before the mark is complete", std::string("\xEF\0", 2), "", 0},
-      {"offset counts the mark", "\xEF\xBB\xBF" "ab\x80", "ab", 5},
+      {"offset counts the mark",
+       "\xEF\xBB\xBF"
+       "ab\x80",
+       "ab", 5},
       {"empty", "", "", {}},
   };
   for (const Case& c : cases) {

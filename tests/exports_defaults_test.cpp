@@ -19,7 +19,9 @@ TEST(Exports, DefaultsAtLoad) {
   // Pages that show every field the converter reads: emoticons, attachment
   // icons, the own server, the session identifier, links carrying it.
   const std::vector<std::string> pages = {
-      "a :-) b [/x.pdf y]", "http://localhost/p", "[/i.gif]",
+      "a :-) b [/x.pdf y]",
+      "http://localhost/p",
+      "[/i.gif]",
       "[http://localhost/q.zip z] (Y) ;-)",
   };
   std::vector<std::string> atLoad;

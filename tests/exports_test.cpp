@@ -79,7 +79,8 @@ TEST_F(Exports, WikiToHtmlSizedArguments) {
   static const char underline[] = "";
   char out[256];
   const std::string empty = "<br>Pellora Format Parsing Error, no content passed.<br>";
-  EXPECT_EQ(WikiToHtmlSized("", nullptr, nullptr, out, sizeof out), static_cast<int32_t>(empty.size()));
+  EXPECT_EQ(WikiToHtmlSized("", nullptr, nullptr, out, sizeof out),
+            static_cast<int32_t>(empty.size()));
   EXPECT_EQ(out, empty);
   EXPECT_EQ(WikiToHtmlSized("[http://a x]", "", underline, out, sizeof out), 14);
   EXPECT_STREQ(out, "<u>x</u><br>\r\n");
@@ -135,7 +136,8 @@ TEST_F(Exports, WikiToHtmlConfiguredConvertsUnderItsOwnRecord) {
   own.AttachmentIcons = 2;
   own.Emoticons = 1;
   static const char underline[] = "";
-  for (const void* links : {static_cast<const void*>(nullptr), static_cast<const void*>(underline)}) {
+  for (const void* links :
+       {static_cast<const void*>(nullptr), static_cast<const void*>(underline)}) {
     SCOPED_TRACE(links == nullptr ? "anchors" : "underlined");
     ASSERT_EQ(InitWikiPage(&own), 0);
     char expected[1024];

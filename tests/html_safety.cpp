@@ -16,13 +16,28 @@ struct TagRule {
 };
 
 constexpr TagRule kTags[] = {
-    {"b", true, ""},       {"i", true, ""},        {"u", true, ""},      {"strike", true, ""},
-    {"sup", true, ""},     {"sub", true, ""},      {"code", true, ""},   {"br", false, ""},
-    {"H1", true, ""},      {"H2", true, ""},       {"H3", true, ""},     {"H4", true, ""},
-    {"H5", true, ""},      {"HR", false, ""},      {"ul", true, ""},     {"li", true, ""},
-    {"tr", true, ""},      {"ol", true, " type Start "},
+    {"b", true, ""},
+    {"i", true, ""},
+    {"u", true, ""},
+    {"strike", true, ""},
+    {"sup", true, ""},
+    {"sub", true, ""},
+    {"code", true, ""},
+    {"br", false, ""},
+    {"H1", true, ""},
+    {"H2", true, ""},
+    {"H3", true, ""},
+    {"H4", true, ""},
+    {"H5", true, ""},
+    {"HR", false, ""},
+    {"ul", true, ""},
+    {"li", true, ""},
+    {"tr", true, ""},
+    {"ol", true, " type Start "},
     {"table", true, " cellspacing cellpadding border width "},
-    {"td", true, " Class "}, {"pre", true, " class "}, {"a", true, " href "},
+    {"td", true, " Class "},
+    {"pre", true, " class "},
+    {"a", true, " href "},
     {"img", false, " src width height alt "},
 };
 
@@ -93,15 +108,18 @@ std::string FindUnsafeMarkup(std::string_view html, const SafetyExpectations& ex
       ++p;  // the closing quote
       if (attr == "href") {
         bool known = false;
-        for (std::string_view scheme : kLinkSchemes) known = known || StartsWithNoCase(value, scheme);
+        for (std::string_view scheme : kLinkSchemes)
+          known = known || StartsWithNoCase(value, scheme);
         if (!known) return Problem(html, valueAt, "link address without a link scheme");
       }
-      if (attr == "src" && expect.iconPath && value.substr(0, expect.iconPath->size()) != *expect.iconPath) {
+      if (attr == "src" && expect.iconPath &&
+          value.substr(0, expect.iconPath->size()) != *expect.iconPath) {
         return Problem(html, valueAt, "image source outside the icon path");
       }
     }
     // A raw double quote that ended a value early leaves text here.
-    if (p >= html.size() || html[p] != '>') return Problem(html, p, "junk in tag " + std::string(name));
+    if (p >= html.size() || html[p] != '>')
+      return Problem(html, p, "junk in tag " + std::string(name));
   }
   return {};
 }

@@ -76,7 +76,8 @@ const Found& FindConverterImages() {
       texts.push_back(std::string(" ") + char(a) + " ");
       for (int b = 33; b < 127; ++b) {
         texts.push_back(std::string(" ") + char(a) + char(b) + " ");
-        for (int c = 33; c < 127; ++c) texts.push_back(std::string(" ") + char(a) + char(b) + char(c) + " ");
+        for (int c = 33; c < 127; ++c)
+          texts.push_back(std::string(" ") + char(a) + char(b) + char(c) + " ");
       }
     }
     std::vector<std::string> lines;

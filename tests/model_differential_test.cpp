@@ -22,23 +22,28 @@ using pellora::test::Seed;
 using pellora::wiki::ConvertPage;
 
 const char* const kTokens[] = {
-    "**", "*", "//", "/", "__", "_", "^^", "^", "vv", "v", "V", "--", "-", "----",
-    "http://", "HTTP://", "Http://", "news://", "ftp://", "FTP://", "mailto:", "MailTo:",
-    "[http://", "[HTTP://", "[news://", "[ftp://", "[mailto:", "[/", "[", "]", "[x]",
-    " ", " ", " ", "  ", "<", ">", "&", "&lt;", "<code>", "</code>", "&lt;code&gt;", ";",
-    " :-) ", " :) ", " ;-) ", " :-D ", " :d ", " :-p ", " :P ", " :-| ", " (y) ", " (Y) ",
-    " (*) ", " /I\\ ", " /w\\ ", ":-)", "(y)", " :", " (",
-    "\"", "\xA3", "\x80", "\xEE", "\t", "\x01", "\xFF",
-    "||", "|", "{{{", "}}}", "{{", "}}", "* ", "1.", "i.", "a.", "#5", "#007", "#",
-    "= ", "== ", " ==", "=== ", " =", "=",
-    "wikihost", "WIKIHOST", "wikihost/", "wikihost:80", "wikihost@evil", "evil.org",
-    "?", "#", "@", ".", ".pdf", ".zip", ".mpeg.gz", ".docx", "x", "ab", "page", "0", "42",
+    "**",       "*",        "//",       "/",        "__",        "_",           "^^",
+    "^",        "vv",       "v",        "V",        "--",        "-",           "----",
+    "http://",  "HTTP://",  "Http://",  "news://",  "ftp://",    "FTP://",      "mailto:",
+    "MailTo:",  "[http://", "[HTTP://", "[news://", "[ftp://",   "[mailto:",    "[/",
+    "[",        "]",        "[x]",      " ",        " ",         " ",           "  ",
+    "<",        ">",        "&",        "&lt;",     "<code>",    "</code>",     "&lt;code&gt;",
+    ";",        " :-) ",    " :) ",     " ;-) ",    " :-D ",     " :d ",        " :-p ",
+    " :P ",     " :-| ",    " (y) ",    " (Y) ",    " (*) ",     " /I\\ ",      " /w\\ ",
+    ":-)",      "(y)",      " :",       " (",       "\"",        "\xA3",        "\x80",
+    "\xEE",     "\t",       "\x01",     "\xFF",     "||",        "|",           "{{{",
+    "}}}",      "{{",       "}}",       "* ",       "1.",        "i.",          "a.",
+    "#5",       "#007",     "#",        "= ",       "== ",       " ==",         "=== ",
+    " =",       "=",        "wikihost", "WIKIHOST", "wikihost/", "wikihost:80", "wikihost@evil",
+    "evil.org", "?",        "#",        "@",        ".",         ".pdf",        ".zip",
+    ".mpeg.gz", ".docx",    "x",        "ab",       "page",      "0",           "42",
 };
 
 const char* const kLineStarts[] = {
-    "", "", "", " ", "  ", "   ", "    ", "      ", "  * ", "    * ", "  1. ", "    a.#3 ",
-    "  i. ", "||", "|| a || b ||", "||x||", "{{{", "}}}", "<code>", "</code>", "----", "-- ",
-    "== ", "\t", "        * ", "  9.",
+    "",           "",       "",       " ",         "  ",    "   ", "    ",         "      ",
+    "  * ",       "    * ", "  1. ",  "    a.#3 ", "  i. ", "||",  "|| a || b ||", "||x||",
+    "{{{",        "}}}",    "<code>", "</code>",   "----",  "-- ", "== ",          "\t",
+    "        * ", "  9.",
 };
 
 const char* const kBreaks[] = {"\r\n", "\n", "\r", "\n\r", "\r\r\n"};
@@ -80,8 +85,9 @@ struct Generator {
 
   WikiConfig Config() {
     WikiConfig config = pellora::DefaultWikiConfig();
-    static const char* const servers[] = {"wikihost", "WikiHost", "", "wiki host", "x\"y",
-                                          "host:8080", "a@b", "wikihost/sub", "localhost"};
+    static const char* const servers[] = {"wikihost",  "WikiHost",     "",
+                                          "wiki host", "x\"y",         "host:8080",
+                                          "a@b",       "wikihost/sub", "localhost"};
     static const char* const icons[] = {"images/", "", " :) ", "a (y) b/", " :-d ", "ic\"on/"};
     static const char* const sessions[] = {"S1", "", "a\"b<c>&d", "0123456789ABCDEF"};
     FillField(config.ServerName, servers[Below(std::size(servers))]);
@@ -132,7 +138,8 @@ TEST(ModelDifferential, RandomLinesMatchInAndOutOfCodeBlocks) {
     line.text = gen.Line() + gen.Line();
     const bool code = gen.Below(3) == 0;
     line.fenceLine = code && gen.Below(2) == 0;
-    if (code && gen.Below(2) == 0 && line.text.size() >= 18) line.tagAt = gen.Below(line.text.size() - 17);
+    if (code && gen.Below(2) == 0 && line.text.size() >= 18)
+      line.tagAt = gen.Below(line.text.size() - 17);
     const std::string expected = LiteralScanInline(
         line, code, pellora::model::reference::MakePageSettings(config, "c", underline));
     pellora::wiki::BlockLine real;
@@ -140,7 +147,8 @@ TEST(ModelDifferential, RandomLinesMatchInAndOutOfCodeBlocks) {
     real.fenceLine = line.fenceLine;
     real.tagAt = line.tagAt;
     pellora::wiki::OutputBuffer out;
-    pellora::wiki::ScanInline(real, code, pellora::wiki::MakePageSettings(config, "c", underline), out);
+    pellora::wiki::ScanInline(real, code, pellora::wiki::MakePageSettings(config, "c", underline),
+                              out);
     const std::string actual = out.ToString();
     if (actual != expected) {
       ADD_FAILURE() << "round " << round << "\nline:     " << testing::PrintToString(line.text)

@@ -20,7 +20,8 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define PELLORA_UNDER_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
 #define PELLORA_UNDER_SANITIZER 1
 #endif
 #endif
@@ -42,9 +43,9 @@ std::size_t AddressSpace() {
 
 struct Shortage {
   const char* what;
-  const char* unit;       // the page's lines are this repeated
+  const char* unit;  // the page's lines are this repeated
   std::size_t pageBytes;
-  std::size_t margin;     // address space allowed beyond what is in use
+  std::size_t margin;  // address space allowed beyond what is in use
 };
 
 // What the child found; 0 is everything as it should be.
@@ -79,7 +80,8 @@ int ConvertUnderCap(const Shortage& s) {
   const rlimit cap{AddressSpace() + s.margin, RLIM_INFINITY};
   if (setrlimit(RLIMIT_AS, &cap) != 0) return kNoLimit;
   if (WikiToHtml(&buffer[0], "grid", nullptr) != 1) return kNotOne;
-  if (buffer[0] != '\0') return std::memcmp(buffer.data(), "<script>", 8) == 0 ? kPageLeft : kConverted;
+  if (buffer[0] != '\0')
+    return std::memcmp(buffer.data(), "<script>", 8) == 0 ? kPageLeft : kConverted;
   const int sized = WikiToHtmlSized(page.c_str(), "grid", nullptr, &output[0], output.size());
   if (sized != -1) return kSizedNotFailed;
   if (output[0] != '\0') return kSizedOutputLeft;
@@ -119,7 +121,8 @@ TEST(OutOfMemory, ExportsWriteTheEmptyTextNeverThePage) {
     if (child == 0) _exit(ConvertUnderCap(s));
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    ASSERT_TRUE(WIFEXITED(status))
+        << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), kOk) << Explain(WEXITSTATUS(status));
   }
 }

@@ -88,7 +88,8 @@ TEST(OutputBuffer, WritesIntoCallerMemoryWhileItFits) {
 // A long append to a buffer whose capacity holds it keeps the memory; one
 // that does not grows it to what is needed, never to a multiple of it.
 TEST(OutputBuffer, LongAppendsGrowOnlyWhenNeeded) {
-  for (const std::size_t length : {std::size_t{65 * 1024}, std::size_t{100000}, std::size_t{1} << 20}) {
+  for (const std::size_t length :
+       {std::size_t{65 * 1024}, std::size_t{100000}, std::size_t{1} << 20}) {
     OutputBuffer out(20 * length);
     const char* const memory = out.Data();
     const std::string piece(length, 'p');
@@ -108,15 +109,18 @@ TEST(OutputBuffer, LongAppendsGrowOnlyWhenNeeded) {
 // untouched, and also when the output is the page's own buffer.
 TEST(ConvertPageInto, GivesConvertPageCutToTheSize) {
   const WikiConfig config = pellora::testing::TestConfig();
-  const std::string pages[] = {"", "a", "== x ==\n* a\n  * b\n||a||b||\n{{{\nx\n}}}\n[/a.pdf b] :-) **c",
+  const std::string pages[] = {"", "a",
+                               "== x ==\n* a\n  * b\n||a||b||\n{{{\nx\n}}}\n[/a.pdf b] :-) **c",
                                std::string(5000, 'w') + " http://wikihost/x\n"};
   for (const std::string& page : pages) {
     const std::string html = pellora::wiki::ConvertPage(page, config, "grid", false);
-    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{2}, html.size() - 1, html.size(),
-                             html.size() + 1, html.size() + 100}) {
-      SCOPED_TRACE("page of " + std::to_string(page.size()) + ", output of " + std::to_string(size));
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{2}, html.size() - 1,
+                             html.size(), html.size() + 1, html.size() + 100}) {
+      SCOPED_TRACE("page of " + std::to_string(page.size()) + ", output of " +
+                   std::to_string(size));
       std::vector<char> output(size + 8, '#');
-      const std::size_t length = pellora::wiki::ConvertPageInto(page, config, "grid", false, output.data(), size);
+      const std::size_t length =
+          pellora::wiki::ConvertPageInto(page, config, "grid", false, output.data(), size);
       EXPECT_EQ(length, html.size());
       if (size > 0) {
         const std::size_t kept = html.size() < size - 1 ? html.size() : size - 1;

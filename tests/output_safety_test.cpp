@@ -12,17 +12,18 @@
 
 namespace {
 
-using pellora::testing::FindUnsafeMarkup;
-using pellora::testing::SafetyExpectations;
 using pellora::test::FillField;
 using pellora::test::Seed;
+using pellora::testing::FindUnsafeMarkup;
+using pellora::testing::SafetyExpectations;
 
 TEST(SafetyCheck, AcceptsTheConvertersOwnMarkup) {
   for (const char* html : {
            "<b>x</b><i>y</i><u></u><strike></strike><sup></sup><sub></sub><code></code><br>\r\n",
            "<H1> a</H1> <H5> b</H5> <HR><br>",
            "<ul>\r\n  <li>a</li>\r\n</ul><ol type=\"1\" Start=\"3\"><li>b</li></ol>",
-           "<table cellspacing=\"1\" cellpadding=\"2\" border=\"1\" width=\"100%\"><tr><td Class=\"g\">a</td></tr></table>",
+           "<table cellspacing=\"1\" cellpadding=\"2\" border=\"1\" width=\"100%\"><tr><td "
+           "Class=\"g\">a</td></tr></table>",
            "<pre class=\"code\">&quot;</pre>",
            "<a href=\"HTTP://wikihost/x&SessionID=a&quot;&lt;\">t</a><a href=\"mailto:x\">m</a>",
            "<img src=\"images/pdf.gif\" width=\"14\" height=\"12\" alt=\"\">",
@@ -63,11 +64,14 @@ struct HostileGenerator {
 
   std::string Token() {
     static const char* const kTokens[] = {
-        "\"", "<", ">", "&", "'", "<script>", "\" onclick=\"", "\"><b x=\"", "javascript:", "]",
-        "[", "[http://", "[/", "http://", "mailto:", "news://", "ftp://", "wikihost", "/",
-        " ", "  ", "**", "//", "__", "^^", "vv", "--", "----", "||", "{{{", "}}}", "<code>",
-        "</code>", "* ", "  * ", "  1.#", "  a.", "= ", " =", "== ", " ==", " :-) ", " (Y) ",
-        " /I\\ ", ".pdf", ".zip", "?", "#", "@", "\r\n", "\n", "\r", "\x80", "\xA3", "x",
+        "\"",         "<",           ">",      "&",        "'",        "<script>", "\" onclick=\"",
+        "\"><b x=\"", "javascript:", "]",      "[",        "[http://", "[/",       "http://",
+        "mailto:",    "news://",     "ftp://", "wikihost", "/",        " ",        "  ",
+        "**",         "//",          "__",     "^^",       "vv",       "--",       "----",
+        "||",         "{{{",         "}}}",    "<code>",   "</code>",  "* ",       "  * ",
+        "  1.#",      "  a.",        "= ",     " =",       "== ",      " ==",      " :-) ",
+        " (Y) ",      " /I\\ ",      ".pdf",   ".zip",     "?",        "#",        "@",
+        "\r\n",       "\n",          "\r",     "\x80",     "\xA3",     "x",
     };
     if (Below(6) == 0) return std::string(1, static_cast<char>(1 + Below(255)));
     return kTokens[Below(std::size(kTokens))];
@@ -92,8 +96,8 @@ TEST(OutputSafety, HostilePagesAndSessionIdentifiers) {
   const std::uint64_t seed = Seed();
   SCOPED_TRACE("PELLORA_SEED=" + std::to_string(seed));
   HostileGenerator gen(seed);
-  static const char* const kServers[] = {"wikihost", "localhost", "WikiHost:8080", "a", "",
-                                         "www.example.org/wiki"};
+  static const char* const kServers[] = {"wikihost", "localhost", "WikiHost:8080",
+                                         "a",        "",          "www.example.org/wiki"};
   static const char* const kIcons[] = {"images/", "", "/static/icons/", "http://cdn.example/i/"};
   static const char* const kClasses[] = {"grid", "", "table-cell", "a_b.c"};
   for (int round = 0; round < 20000; ++round) {

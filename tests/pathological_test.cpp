@@ -28,23 +28,29 @@ std::string Repeat(std::string_view unit, std::size_t times) {
 
 std::size_t Count(std::string_view text, std::string_view needle) {
   std::size_t n = 0;
-  for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + needle.size())) ++n;
+  for (std::size_t at = text.find(needle); at != std::string_view::npos;
+       at = text.find(needle, at + needle.size()))
+    ++n;
   return n;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-std::string Convert(const std::string& page, const WikiConfig& config, const char* cellClass = "c") {
+std::string Convert(const std::string& page, const WikiConfig& config,
+                    const char* cellClass = "c") {
   std::string html = ConvertPage(page, config, cellClass, false);
   EXPECT_EQ(pellora::testing::FindUnsafeMarkup(html), "");
   return html;
 }
 
 TEST(Pathological, FourMebibyteLineOfPlainText) {
-  const std::string page = Repeat("Plain words, nothing else. ", 4 * kMiB / 27 + 1).substr(0, 4 * kMiB);
+  const std::string page =
+      Repeat("Plain words, nothing else. ", 4 * kMiB / 27 + 1).substr(0, 4 * kMiB);
   EXPECT_EQ(Convert(page, TestConfig()), page + "<br>\r\n");
 }
 
@@ -57,14 +63,16 @@ TEST(Pathological, HundredThousandLinksOnOneLine) {
 TEST(Pathological, HundredThousandEmoticons) {
   WikiConfig config = TestConfig();
   config.Emoticons = 1;
-  const std::string smile = "<img src=\"images/emoticon-smile.gif\" width=\"14\" height=\"12\" alt=\":-)\">";
+  const std::string smile =
+      "<img src=\"images/emoticon-smile.gif\" width=\"14\" height=\"12\" alt=\":-)\">";
   EXPECT_EQ(Convert(Repeat("x :-) ", 100000), config), Repeat("x" + smile, 100000) + "<br>\r\n");
 }
 
 TEST(Pathological, HundredThousandBoldMarkers) {
   EXPECT_EQ(Convert(Repeat("**", 100000), TestConfig()), Repeat("<b></b>", 50000) + "<br>\r\n");
   // An odd count leaves one open, closed after the line break.
-  EXPECT_EQ(Convert(Repeat("**", 100001), TestConfig()), Repeat("<b></b>", 50000) + "<b><br>\r\n</b>");
+  EXPECT_EQ(Convert(Repeat("**", 100001), TestConfig()),
+            Repeat("<b></b>", 50000) + "<b><br>\r\n</b>");
 }
 
 TEST(Pathological, MebibyteOfBracketsAndSchemes) {
@@ -79,7 +87,8 @@ TEST(Pathological, MebibyteOfBracketsAndSchemes) {
   const std::string alternating = Repeat("[http://", kMiB / 8);
   const std::string html = Convert(alternating, TestConfig());
   EXPECT_EQ(Count(html, "<a href="), 1u);
-  EXPECT_EQ(html, "<a href=\"" + alternating.substr(1) + "\">" + alternating.substr(1) + "</a><br>\r\n");
+  EXPECT_EQ(html,
+            "<a href=\"" + alternating.substr(1) + "\">" + alternating.substr(1) + "</a><br>\r\n");
 }
 
 TEST(Pathological, TenThousandNestedListLines) {
@@ -109,13 +118,16 @@ TEST(Pathological, TenThousandLinesDeeperThanTheListStack) {
 
 TEST(Pathological, HundredThousandTableRows) {
   const std::string html = Convert(Repeat("|| a || b ||\n", 100000), TestConfig());
-  const std::string start = "<table cellspacing=\"1\" cellpadding=\"2\" border=\"1\" width=\"100%\">";
+  const std::string start =
+      "<table cellspacing=\"1\" cellpadding=\"2\" border=\"1\" width=\"100%\">";
   const std::string row = "<tr><td Class=\"c\"> a </td><td Class=\"c\"> b </td></tr>";
   EXPECT_EQ(html, start + Repeat(row, 100000) + "</table>");
 }
 
 TEST(Pathological, UnclosedCodeBlockOfHundredThousandLines) {
-  const std::string html = Convert("{{{\n" + Repeat("**x** \"<y>\" \xA3 http://z //w//, still inside the block\n", 100000), TestConfig());
+  const std::string html = Convert(
+      "{{{\n" + Repeat("**x** \"<y>\" \xA3 http://z //w//, still inside the block\n", 100000),
+      TestConfig());
   EXPECT_TRUE(StartsWith(html, "<pre class=\"code\">\r\n"));
   EXPECT_TRUE(EndsWith(html, "\r\n</pre>"));
   EXPECT_EQ(Count(html, "<"), 2u);  // the opening and the closing tag only
@@ -134,7 +146,8 @@ TEST(Pathological, MebibyteOfLineBreaksInEveryForm) {
   EXPECT_EQ(Convert(Repeat("\n\r", pairs), TestConfig()), Repeat("<br>\r\n", pairs + 1));
   for (const char* breakForm : {"\r", "\n", "\r\n"}) {
     const std::size_t n = kMiB / std::strlen(breakForm);
-    EXPECT_EQ(Convert(Repeat(breakForm, n), TestConfig()), Repeat("<br>\r\n", n)) << testing::PrintToString(breakForm);
+    EXPECT_EQ(Convert(Repeat(breakForm, n), TestConfig()), Repeat("<br>\r\n", n))
+        << testing::PrintToString(breakForm);
   }
 }
 

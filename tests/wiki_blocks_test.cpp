@@ -7,10 +7,13 @@ using pellora::testing::ExpectCases;
 using pellora::testing::TestConfig;
 using pellora::testing::WikiCase;
 
-const std::string kTable = "<table cellspacing=\"1\" cellpadding=\"2\" border=\"1\" width=\"100%\">";
+const std::string kTable =
+    "<table cellspacing=\"1\" cellpadding=\"2\" border=\"1\" width=\"100%\">";
 const std::string kPre = "<pre class=\"code\">";
 
-std::string Cell(const std::string& content) { return "<tr><td Class=\"grid\">" + content + "</td></tr>"; }
+std::string Cell(const std::string& content) {
+  return "<tr><td Class=\"grid\">" + content + "</td></tr>";
+}
 
 TEST(PageDriver, LinesAndLineBreaks) {
   ExpectCases(
@@ -55,7 +58,8 @@ TEST(BlockMarkup, EscapingHeadingsAndRules) {
           {"two dashes are strike-through", "-- a", "<strike> a<br>\r\n</strike>"},
           {"a line starting with < goes to the fence handler", "  <x", "&lt;x<br>\r\n"},
           {"two open lists closed by text", "  * a\n    * b\nplain",
-           "<ul>\r\n  <li>a</li>\r\n  <ul>\r\n    <li>b</li>\r\n    </ul>\r\n  </ul>\r\nplain<br>\r\n"},
+           "<ul>\r\n  <li>a</li>\r\n  <ul>\r\n    <li>b</li>\r\n    </ul>\r\n  "
+           "</ul>\r\nplain<br>\r\n"},
       },
       TestConfig());
 }
@@ -69,7 +73,8 @@ TEST(Tables, Rows) {
           {"blanks around a row go", "   ||x||   ", kTable + Cell("x") + "</table>"},
           {"one empty cell", "||||", kTable + Cell("") + "</table>"},
           {"empty middle cell", "||a||||b||",
-           kTable + "<tr><td Class=\"grid\">a</td><td Class=\"grid\"></td><td Class=\"grid\">b</td></tr></table>"},
+           kTable + "<tr><td Class=\"grid\">a</td><td Class=\"grid\"></td><td "
+                    "Class=\"grid\">b</td></tr></table>"},
           {"not a row closes the table", "||x||\n|| not a row",
            kTable + Cell("x") + "</table>|| not a row<br>\r\n"},
           {"not a row without a table", "  || not a row", "|| not a row<br>\r\n"},
@@ -91,11 +96,13 @@ TEST(Tables, Rows) {
 
 TEST(Tables, CellClassIsInsertedAsItIs) {
   const WikiConfig config = TestConfig();
-  ExpectCases({{"null class reads as empty", "||a||", kTable + "<tr><td Class=\"\">a</td></tr></table>"}},
-              config, nullptr);
+  ExpectCases(
+      {{"null class reads as empty", "||a||", kTable + "<tr><td Class=\"\">a</td></tr></table>"}},
+      config, nullptr);
   // The separators are put in after the first cell, bars in the class included.
   ExpectCases({{"bars in the class", "||a||b||",
-                kTable + "<tr><td Class=\"x</td><td Class=\"x||y\">y\">a</td><td Class=\"x||y\">b</td></tr></table>"}},
+                kTable + "<tr><td Class=\"x</td><td Class=\"x||y\">y\">a</td><td "
+                         "Class=\"x||y\">b</td></tr></table>"}},
               config, "x||y");
 }
 
@@ -112,13 +119,16 @@ TEST(CodeBlocks, FencesAndMapping) {
           {"no markup inside", "{{{\n== x ==\n**x**\n||a||\n* a\n  * b\nhttp://a",
            kPre + "\r\n== x ==\r\n**x**\r\n||a||\r\n* a\r\n  * b\r\nhttp://a\r\n</pre>"},
           {"pound sign mapped from the 19th character",
-           "{{{\nab\xA3" "defghijklmnopqr\xA3t", kPre + "\r\nab\xA3" "defghijklmnopqr&pound;t\r\n</pre>"},
-          {"euro sign mapped, i circumflex kept",
-           "{{{\nabcdefghijklmnopqr\x80\xEE\x80", kPre + "\r\nabcdefghijklmnopqr&euro;\xEE&euro;\r\n</pre>"},
-          {"double quotes from the 19th character",
-           "{{{\nabcd\"efghijklmnopqr\"", kPre + "\r\nabcd\"efghijklmnopqr&quot;\r\n</pre>"},
-          {"a line starting with < inside a block is mapped whole",
-           "{{{\n<a\"b\n}}}", kPre + "\r\n&lt;a&quot;b\r\n</pre><br>\r\n"},
+           "{{{\nab\xA3"
+           "defghijklmnopqr\xA3t",
+           kPre + "\r\nab\xA3"
+                  "defghijklmnopqr&pound;t\r\n</pre>"},
+          {"euro sign mapped, i circumflex kept", "{{{\nabcdefghijklmnopqr\x80\xEE\x80",
+           kPre + "\r\nabcdefghijklmnopqr&euro;\xEE&euro;\r\n</pre>"},
+          {"double quotes from the 19th character", "{{{\nabcd\"efghijklmnopqr\"",
+           kPre + "\r\nabcd\"efghijklmnopqr&quot;\r\n</pre>"},
+          {"a line starting with < inside a block is mapped whole", "{{{\n<a\"b\n}}}",
+           kPre + "\r\n&lt;a&quot;b\r\n</pre><br>\r\n"},
           {"markup after a closing fence", "{{{\n}}} **x**", kPre + "\r\n</pre> <b>x</b><br>\r\n"},
       },
       TestConfig());
@@ -129,8 +139,10 @@ TEST(CodeBlocks, OpeningTagStaysWhole) {
       {
           {"after a table", "||a||\n{{{\n\"x\"",
            kTable + Cell("a") + "</table>\r\n" + kPre + "\r\n\"x\"\r\n</pre>"},
-          {"after a list", "  * a\n{{{", "<ul>\r\n  <li>a</li>\r\n  </ul>\r\n" + kPre + "\r\n</pre>"},
-          {"fence line inside a block", "{{{\n{{{ \"q\"", kPre + "\r\n" + kPre + " &quot;q&quot;\r\n</pre>"},
+          {"after a list", "  * a\n{{{",
+           "<ul>\r\n  <li>a</li>\r\n  </ul>\r\n" + kPre + "\r\n</pre>"},
+          {"fence line inside a block", "{{{\n{{{ \"q\"",
+           kPre + "\r\n" + kPre + " &quot;q&quot;\r\n</pre>"},
           {"code tag inside a block", "{{{\n<code>\"", kPre + "\r\n" + kPre + "&quot;\r\n</pre>"},
       },
       TestConfig());

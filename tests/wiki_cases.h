@@ -69,9 +69,10 @@ inline void ExpectCases(const std::vector<WikiCase>& cases, const WikiConfig& co
     EXPECT_EQ(wiki::ConvertPage(c.page, config, cellClass ? cellClass : "", underline), c.expected);
     EXPECT_EQ(ConvertThroughExport(c.page, config, cellClass, underline), c.expected);
     EXPECT_EQ(ConvertThroughSizedExport(c.page, config, cellClass, underline), c.expected);
-    EXPECT_EQ(pellora::ConvertPage(c.page, Configuration::FromRecord(config), cellClass ? cellClass : "",
-                                   underline ? LinkStyle::Underlined : LinkStyle::Anchors),
-              c.expected);
+    EXPECT_EQ(
+        pellora::ConvertPage(c.page, Configuration::FromRecord(config), cellClass ? cellClass : "",
+                             underline ? LinkStyle::Underlined : LinkStyle::Anchors),
+        c.expected);
   }
 }
 

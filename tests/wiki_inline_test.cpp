@@ -3,8 +3,8 @@
 #include <random>
 #include <string>
 
-#include "wiki_cases.h"
 #include "wiki/stages.h"
+#include "wiki_cases.h"
 
 namespace {
 
@@ -49,10 +49,14 @@ TEST(Links, BareLinks) {
   ExpectCases(
       {
           {"own server gets the session identifier", "see HTTP://wikihost/a.txt, then",
-           "see " + Anchor("HTTP://wikihost/a.txt,&SessionID=S1", "HTTP://wikihost/a.txt,") + " then<br>\r\n"},
-          {"parenthesis ends the URL", "(ftp://files/x)", "(" + Anchor("ftp://files/x", "ftp://files/x") + ")<br>\r\n"},
-          {"line break markup ends the URL", "news://a", Anchor("news://a", "news://a") + "<br>\r\n"},
-          {"a TAB continues the URL", "mailto:a\tb c", Anchor("mailto:a\tb", "mailto:a\tb") + " c<br>\r\n"},
+           "see " + Anchor("HTTP://wikihost/a.txt,&SessionID=S1", "HTTP://wikihost/a.txt,") +
+               " then<br>\r\n"},
+          {"parenthesis ends the URL", "(ftp://files/x)",
+           "(" + Anchor("ftp://files/x", "ftp://files/x") + ")<br>\r\n"},
+          {"line break markup ends the URL", "news://a",
+           Anchor("news://a", "news://a") + "<br>\r\n"},
+          {"a TAB continues the URL", "mailto:a\tb c",
+           Anchor("mailto:a\tb", "mailto:a\tb") + " c<br>\r\n"},
           {"prefix alone", "http:// x", Anchor("http://", "http://") + " x<br>\r\n"},
           {"rest of the line scanned", "see http://a/b **now**",
            "see " + Anchor("http://a/b", "http://a/b") + " <b>now</b><br>\r\n"},
@@ -75,14 +79,18 @@ TEST(Links, BracketedLinks) {
           {"link text", "Read [http://Wikihost/p Main page] now",
            "Read " + Anchor("http://Wikihost/p", "Main page") + " now<br>\r\n"},
           {"three links in order", "[http://a x] [http://b y] http://c",
-           Anchor("http://a", "x") + " " + Anchor("http://b", "y") + " " + Anchor("http://c", "http://c") + "<br>\r\n"},
+           Anchor("http://a", "x") + " " + Anchor("http://b", "y") + " " +
+               Anchor("http://c", "http://c") + "<br>\r\n"},
           {"server-relative link", "[/x y] http://z",
            Anchor("HTTP://wikihost/x", "y") + " " + Anchor("http://z", "http://z") + "<br>\r\n"},
-          {"second space starts the text", "[http://a/x  two]", Anchor("http://a/x", " two") + "<br>\r\n"},
+          {"second space starts the text", "[http://a/x  two]",
+           Anchor("http://a/x", " two") + "<br>\r\n"},
           {"no closing bracket", "[http://a/x text", Anchor("http://a/x", "text<br>\r\n")},
-          {"no text shows the URL", "[http://a/x] **b**", Anchor("http://a/x", "http://a/x") + " <b>b</b><br>\r\n"},
+          {"no text shows the URL", "[http://a/x] **b**",
+           Anchor("http://a/x", "http://a/x") + " <b>b</b><br>\r\n"},
           {"no text, server-relative", "[/x]", Anchor("HTTP://wikihost/x", "/x") + "<br>\r\n"},
-          {"no text at the end of the line", "[ftp://a/x", Anchor("ftp://a/x", "ftp://a/x") + "<br>\r\n"},
+          {"no text at the end of the line", "[ftp://a/x",
+           Anchor("ftp://a/x", "ftp://a/x") + "<br>\r\n"},
           {"empty URL", "[mailto:]", Anchor("mailto:", "mailto:") + "<br>\r\n"},
           {"scheme in any case", "[NeWs://g t]", Anchor("NeWs://g", "t") + "<br>\r\n"},
       },
@@ -92,8 +100,10 @@ TEST(Links, BracketedLinks) {
       {
           {"own server, any case", "[http://Wikihost/p Main page]",
            Anchor("http://Wikihost/p&SessionID=S1", "Main page") + "<br>\r\n"},
-          {"server-relative always own", "[/x]", Anchor("HTTP://wikihost/x&SessionID=S1", "/x") + "<br>\r\n"},
-          {"other server", "[http://other/wikihost t]", Anchor("http://other/wikihost", "t") + "<br>\r\n"},
+          {"server-relative always own", "[/x]",
+           Anchor("HTTP://wikihost/x&SessionID=S1", "/x") + "<br>\r\n"},
+          {"other server", "[http://other/wikihost t]",
+           Anchor("http://other/wikihost", "t") + "<br>\r\n"},
       },
       config);
 }
@@ -105,12 +115,18 @@ TEST(Links, SessionIdentifierGoesOnlyToTheOwnServer) {
     bool own;
   };
   const Target targets[] = {
-      {"http://wikihost", true},          {"http://WIKIHOST/x", true},
-      {"http://wikihost:8080/x", true},   {"http://wikihost?a=1", true},
-      {"http://wikihost#top", true},      {"http://wikihost/a@b", true},
-      {"http://wikihost.example.org/", false}, {"http://example.org/?wikihost", false},
-      {"http://wikihost@example.org/", false}, {"http://wikihost:pw@example.org/", false},
-      {"http://wikihostx/", false},       {"http://x/wikihost", false},
+      {"http://wikihost", true},
+      {"http://WIKIHOST/x", true},
+      {"http://wikihost:8080/x", true},
+      {"http://wikihost?a=1", true},
+      {"http://wikihost#top", true},
+      {"http://wikihost/a@b", true},
+      {"http://wikihost.example.org/", false},
+      {"http://example.org/?wikihost", false},
+      {"http://wikihost@example.org/", false},
+      {"http://wikihost:pw@example.org/", false},
+      {"http://wikihostx/", false},
+      {"http://x/wikihost", false},
   };
   for (const Target& t : targets) {
     SCOPED_TRACE(t.url);
@@ -119,7 +135,8 @@ TEST(Links, SessionIdentifierGoesOnlyToTheOwnServer) {
   }
   WikiConfig empty = config;
   FillField(empty.ServerName, "");
-  EXPECT_EQ(pellora::wiki::ConvertPage("[/x]", empty, "", false), Anchor("HTTP:///x", "/x") + "<br>\r\n");
+  EXPECT_EQ(pellora::wiki::ConvertPage("[/x]", empty, "", false),
+            Anchor("HTTP:///x", "/x") + "<br>\r\n");
 }
 
 TEST(Links, AttributesCannotBeClosed) {
@@ -131,7 +148,8 @@ TEST(Links, AttributesCannotBeClosed) {
           {"quote in a bracketed URL", "[http://a/\"onclick=x y]",
            Anchor("http://a/&quot;onclick=x", "y") + "<br>\r\n"},
           {"session identifier escaped", "http://wikihost/",
-           Anchor("http://wikihost/&SessionID=a&quot;b&lt;c&gt;&amp;d", "http://wikihost/") + "<br>\r\n"},
+           Anchor("http://wikihost/&SessionID=a&quot;b&lt;c&gt;&amp;d", "http://wikihost/") +
+               "<br>\r\n"},
       },
       config);
 }
@@ -156,26 +174,32 @@ TEST(Links, AttachmentIcons) {
   ExpectCases(
       {
           {"icon after the text", "[/docs/guide.pdf Guide]",
-           Anchor("HTTP://wikihost/docs/guide.pdf&SessionID=S1", "Guide " + Icon("pdf.gif")) + "<br>\r\n"},
+           Anchor("HTTP://wikihost/docs/guide.pdf&SessionID=S1", "Guide " + Icon("pdf.gif")) +
+               "<br>\r\n"},
           {"no dot, no icon", "[http://wikihost/page Page]",
            Anchor("http://wikihost/page&SessionID=S1", "Page") + "<br>\r\n"},
-          {"dot without extension adds a space", "[http://a/rel1.2/page Page]", Anchor("http://a/rel1.2/page", "Page ") + "<br>\r\n"},
+          {"dot without extension adds a space", "[http://a/rel1.2/page Page]",
+           Anchor("http://a/rel1.2/page", "Page ") + "<br>\r\n"},
           {"first extension of the table wins", "[http://a/x.mpeg.gz Clip]",
            Anchor("http://a/x.mpeg.gz", "Clip " + Icon("mpeg.gif")) + "<br>\r\n"},
           {"extension anywhere in the target", "[http://docs.zipfiles/a.pdf A]",
            Anchor("http://docs.zipfiles/a.pdf", "A " + Icon("zip.gif")) + "<br>\r\n"},
-          {"doc matches docx", "[http://a/b.DOCX B]", Anchor("http://a/b.DOCX", "B " + Icon("doc.gif")) + "<br>\r\n"},
+          {"doc matches docx", "[http://a/b.DOCX B]",
+           Anchor("http://a/b.DOCX", "B " + Icon("doc.gif")) + "<br>\r\n"},
           {"no text: the URL with its icon", "[http://a/b.avi]",
            Anchor("http://a/b.avi", "http://a/b.avi " + Icon("avi.gif")) + "<br>\r\n"},
-          {"bare links get no icon", "http://a/b.pdf", Anchor("http://a/b.pdf", "http://a/b.pdf") + "<br>\r\n"},
+          {"bare links get no icon", "http://a/b.pdf",
+           Anchor("http://a/b.pdf", "http://a/b.pdf") + "<br>\r\n"},
       },
       config);
   config.AttachmentIcons = 2;
   ExpectCases({{"icon before the text", "[/docs/guide.pdf Guide]",
-                Anchor("HTTP://wikihost/docs/guide.pdf&SessionID=S1", Icon("pdf.gif") + " Guide") + "<br>\r\n"}},
+                Anchor("HTTP://wikihost/docs/guide.pdf&SessionID=S1", Icon("pdf.gif") + " Guide") +
+                    "<br>\r\n"}},
               config);
   config.AttachmentIcons = 3;
-  ExpectCases({{"other values show no icon", "[http://a/b.pdf B]", Anchor("http://a/b.pdf", "B") + "<br>\r\n"}},
+  ExpectCases({{"other values show no icon", "[http://a/b.pdf B]",
+                Anchor("http://a/b.pdf", "B") + "<br>\r\n"}},
               config);
 }
 
@@ -186,10 +210,13 @@ TEST(Emoticons, InLines) {
       {
           {"smile", "a :-) b", "a" + Smiley("emoticon-smile.gif", ":-)") + "b<br>\r\n"},
           {"short smile", "a :) b", "a" + Smiley("emoticon-smile.gif", ":-)") + "b<br>\r\n"},
-          {"lower-case tongue", "x :-p y", "x" + Smiley("emoticon-tongue-in-cheek.gif", ":-P") + "y<br>\r\n"},
+          {"lower-case tongue", "x :-p y",
+           "x" + Smiley("emoticon-tongue-in-cheek.gif", ":-P") + "y<br>\r\n"},
           {"tongue has no short form", "x :P y :p z", "x :P y :p z<br>\r\n"},
-          {"lower-case laugh keeps the upper-case alt", "x :d y", "x" + Smiley("emoticon-laugh.gif", ":-D") + "y<br>\r\n"},
-          {"letter codes in either case", "x (y) z", "x" + Smiley("emoticon-y.gif", "") + "z<br>\r\n"},
+          {"lower-case laugh keeps the upper-case alt", "x :d y",
+           "x" + Smiley("emoticon-laugh.gif", ":-D") + "y<br>\r\n"},
+          {"letter codes in either case", "x (y) z",
+           "x" + Smiley("emoticon-y.gif", "") + "z<br>\r\n"},
           {"needs a space on both sides", ":-) a :-)", ":-) a :-)<br>\r\n"},
           {"one after another", "a (Y) b :-) c :-) d",
            "a" + Smiley("emoticon-y.gif", "") + "b" + Smiley("emoticon-smile.gif", ":-)") + "c" +
@@ -198,7 +225,8 @@ TEST(Emoticons, InLines) {
           {"a space ends one emoticon, not the next too", "a :) :) b",
            "a" + Smiley("emoticon-smile.gif", ":-)") + ":) b<br>\r\n"},
           {"each of two codes in a row", "a :-D b :d c",
-           "a" + Smiley("emoticon-laugh.gif", ":-D") + "b" + Smiley("emoticon-laugh.gif", ":-D") + "c<br>\r\n"},
+           "a" + Smiley("emoticon-laugh.gif", ":-D") + "b" + Smiley("emoticon-laugh.gif", ":-D") +
+               "c<br>\r\n"},
       },
       config);
   config.Emoticons = 2;

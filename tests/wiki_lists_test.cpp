@@ -19,9 +19,11 @@ TEST(Lists, Bulleted) {
           {"no leading space is no item", "* a", "* a<br>\r\n"},
           {"three spaces are level 1", "   * a", "<ul>\r\n   <li>a</li>\r\n\r\n  </ul>"},
           {"deeper and back", "  * a\n    * b\n  * c",
-           "<ul>\r\n  <li>a</li>\r\n  <ul>\r\n    <li>b</li>\r\n    </ul>\r\n  <li>c</li>\r\n\r\n  </ul>"},
+           "<ul>\r\n  <li>a</li>\r\n  <ul>\r\n    <li>b</li>\r\n    </ul>\r\n  <li>c</li>\r\n\r\n  "
+           "</ul>"},
           {"at most one list opens per line", "      * a\n      * b\n      * c\n      * d",
-           "    <ul>\r\n      <li>a</li>\r\n    <ul>\r\n      <li>b</li>\r\n    <ul>\r\n      <li>c</li>\r\n"
+           "    <ul>\r\n      <li>a</li>\r\n    <ul>\r\n      <li>b</li>\r\n    <ul>\r\n      "
+           "<li>c</li>\r\n"
            "      <li>d</li>\r\n\r\n      </ul>\r\n    </ul>\r\n  </ul>"},
           {"markup inside an item", "  * **b**", "<ul>\r\n  <li><b>b</b></li>\r\n\r\n  </ul>"},
       },
@@ -35,18 +37,23 @@ TEST(Lists, Numbered) {
            "<ol type=\"1\" Start=\"5\">\r\n  <li> five</li>\r\n  <li> six</li>\r\n\r\n  </ol>"},
           {"start digits keep leading zeros", "  1.#0042 x",
            "<ol type=\"1\" Start=\"0042\">\r\n  <li> x</li>\r\n\r\n  </ol>"},
-          {"hash without digits stays", "  1.# x", "<ol type=\"1\">\r\n  <li># x</li>\r\n\r\n  </ol>"},
+          {"hash without digits stays", "  1.# x",
+           "<ol type=\"1\">\r\n  <li># x</li>\r\n\r\n  </ol>"},
           {"hash not behind the marker stays", "  1. #5 x",
            "<ol type=\"1\">\r\n  <li> #5 x</li>\r\n\r\n  </ol>"},
           {"i gives type i", "  i. x", "<ol type=\"i\">\r\n  <li> x</li>\r\n\r\n  </ol>"},
-          {"upper-case I gives type a", "  I. x", "<ol type=\"a\">\r\n  <li> x</li>\r\n\r\n  </ol>"},
+          {"upper-case I gives type a", "  I. x",
+           "<ol type=\"a\">\r\n  <li> x</li>\r\n\r\n  </ol>"},
           {"digits give type 1", "  7. x\n\n  0. y",
-           "<ol type=\"1\">\r\n  <li> x</li>\r\n  </ol>\r\n<br>\r\n<ol type=\"1\">\r\n  <li> y</li>\r\n\r\n  </ol>"},
-          {"any letter gives type a", "  e.g. x", "<ol type=\"a\">\r\n  <li>g. x</li>\r\n\r\n  </ol>"},
+           "<ol type=\"1\">\r\n  <li> x</li>\r\n  </ol>\r\n<br>\r\n<ol type=\"1\">\r\n  <li> "
+           "y</li>\r\n\r\n  </ol>"},
+          {"any letter gives type a", "  e.g. x",
+           "<ol type=\"a\">\r\n  <li>g. x</li>\r\n\r\n  </ol>"},
           {"dash is no marker", "  -. x", "  -. x<br>\r\n"},
           {"dot is no marker", "  .. x", "  .. x<br>\r\n"},
           {"nested numbered lists", "  1. a\n    1. b\n    a. c",
-           "<ol type=\"1\">\r\n  <li> a</li>\r\n  <ol type=\"1\">\r\n    <li> b</li>\r\n    <li> c</li>\r\n"
+           "<ol type=\"1\">\r\n  <li> a</li>\r\n  <ol type=\"1\">\r\n    <li> b</li>\r\n    <li> "
+           "c</li>\r\n"
            "\r\n    </ol>\r\n  </ol>"},
       },
       TestConfig());
@@ -58,17 +65,20 @@ TEST(Lists, MixedKinds) {
           // Same kind at the item's level: closed and reopened, balanced.
           {"bullets under a numbered item", "  1. one\n    * sub a\n    * sub b\n  2. two",
            "<ol type=\"1\">\r\n  <li> one</li>\r\n  <ul>\r\n    <li>sub a</li>\r\n"
-           "    </ul>\r\n  <ul>\r\n    <li>sub b</li>\r\n  </ul>\r\n  <li> two</li>\r\n\r\n  </ol>"},
+           "    </ul>\r\n  <ul>\r\n    <li>sub b</li>\r\n  </ul>\r\n  <li> two</li>\r\n\r\n  "
+           "</ol>"},
           // The other kind at the item's level: closed first, then the item's list opens.
           {"numbered item after a bulleted one", "  * a\n  1. b",
            "<ul>\r\n  <li>a</li>\r\n  </ul>\r\n<ol type=\"1\">\r\n  <li> b</li>\r\n\r\n  </ol>"},
           {"bulleted item after a numbered one", "  1. a\n  * b",
            "<ol type=\"1\">\r\n  <li> a</li>\r\n  </ol>\r\n<ul>\r\n  <li>b</li>\r\n\r\n  </ul>"},
           {"other kind one level down", "  * a\n    1. b\n    * c",
-           "<ul>\r\n  <li>a</li>\r\n  <ol type=\"1\">\r\n    <li> b</li>\r\n  </ol>\r\n  <ul>\r\n    <li>c</li>\r\n"
+           "<ul>\r\n  <li>a</li>\r\n  <ol type=\"1\">\r\n    <li> b</li>\r\n  </ol>\r\n  <ul>\r\n  "
+           "  <li>c</li>\r\n"
            "\r\n    </ul>\r\n  </ul>"},
           {"deeper lists of the other kind go too", "  * a\n    1. b\n      1. c\n    * d",
-           "<ul>\r\n  <li>a</li>\r\n  <ol type=\"1\">\r\n    <li> b</li>\r\n    <ol type=\"1\">\r\n      <li> c</li>\r\n"
+           "<ul>\r\n  <li>a</li>\r\n  <ol type=\"1\">\r\n    <li> b</li>\r\n    <ol "
+           "type=\"1\">\r\n      <li> c</li>\r\n"
            "    </ol>\r\n  </ol>\r\n  <ul>\r\n    <li>d</li>\r\n\r\n    </ul>\r\n  </ul>"},
       },
       TestConfig());

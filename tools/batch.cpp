@@ -22,8 +22,8 @@
 
 #include "batch_paths.h"
 #include "commands.h"
-#include "progress.h"
 #include "platform.h"
+#include "progress.h"
 
 namespace pellora::tool {
 
@@ -65,8 +65,7 @@ DirectoryProblems MakeOutputDirectories(const fs::path& outDir,
   }
   for (const fs::path& dir : needed) {
     const auto parent = problems.find(dir.parent_path());
-    std::string problem =
-        parent != problems.end() ? parent->second : MakeDirectory(outDir / dir);
+    std::string problem = parent != problems.end() ? parent->second : MakeDirectory(outDir / dir);
     if (!problem.empty()) problems[dir] = std::move(problem);
   }
   return problems;
@@ -228,8 +227,9 @@ int RunBatch(const PageSettings& settings, const BatchOptions& options, const Ar
 
   const DirectoryProblems directoryProblems = MakeOutputDirectories(options.outDir, found.pages);
   BatchProgress progress(found.pages.size(), !options.quiet && IsTerminal(stderr), !options.quiet);
-  BatchRun run{settings, fs::path(options.outDir), found.pages, directoryProblems, progress,
-               std::vector<int>(found.pages.size(), kExitOk)};
+  BatchRun run{settings,    fs::path(options.outDir),
+               found.pages, directoryProblems,
+               progress,    std::vector<int>(found.pages.size(), kExitOk)};
   const auto threads = static_cast<unsigned>(
       std::min<std::size_t>(ProcessorCount(), std::max<std::size_t>(found.pages.size(), 1)));
   RunOnThreads(threads, [&run] { ConvertPages(run); });

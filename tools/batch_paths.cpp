@@ -132,8 +132,7 @@ std::string FindOutputClash(const std::vector<BatchPage>& pages, const std::stri
     const auto [first, added] = byOutput.emplace(OutputKey(page.output), &page);
     if (!added) {
       return first->second->input.u8string() + " and " + page.input.u8string() +
-             " would both be written to " +
-             (fs::path(outDir) / first->second->output).u8string();
+             " would both be written to " + (fs::path(outDir) / first->second->output).u8string();
     }
   }
   for (const BatchPage& page : pages) {
@@ -141,8 +140,7 @@ std::string FindOutputClash(const std::vector<BatchPage>& pages, const std::stri
       const auto file = byOutput.find(OutputKey(dir));
       if (file != byOutput.end()) {
         return file->second->input.u8string() + " would be written to " +
-               (fs::path(outDir) / dir).u8string() + ", the directory of " +
-               page.input.u8string();
+               (fs::path(outDir) / dir).u8string() + ", the directory of " + page.input.u8string();
       }
     }
   }

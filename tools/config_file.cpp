@@ -76,21 +76,29 @@ std::string_view StoredText(const WikiConfig& config, const RecordField& field) 
 }
 
 bool NeedsEscape(unsigned char c) {
-  return c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 ||
-         c == 0x9D;
+  return c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
 }
 
 }  // namespace
 
 const std::vector<RecordField>& RecordFields() {
   static const std::vector<RecordField> fields = {
-      {"server-name", PELLORA_FIELD(ServerName), {}, "NAME",
+      {"server-name",
+       PELLORA_FIELD(ServerName),
+       {},
+       "NAME",
        "the own server: links to it carry the session identifier, \"[/path]\" links point at "
        "it, and it is the key of session identifiers"},
-      {"icon-path", PELLORA_FIELD(IconPath), {}, "PATH",
+      {"icon-path",
+       PELLORA_FIELD(IconPath),
+       {},
+       "PATH",
        "put in front of every icon and emoticon image name"},
       {"spare-icon-path", PELLORA_FIELD(SpareIconPath), {}, "PATH", "carried in the record only"},
-      {"session-id", PELLORA_FIELD(SessionId), {}, "ID",
+      {"session-id",
+       PELLORA_FIELD(SessionId),
+       {},
+       "ID",
        "session identifier appended to links to the own server after \"&SessionID=\""},
       {"base-url", PELLORA_FIELD(BaseUrl), {}, "URL", "carried in the record only"},
       {"wiki-name", PELLORA_FIELD(WikiName), {}, "NAME", "carried in the record only"},
@@ -157,15 +165,14 @@ std::string SetField(WikiConfig& config, const RecordField& field, std::string_v
       number = number * 10 + static_cast<unsigned>(c - '0');
     }
     if (!isNumber || number > 255) {
-      return "invalid value '" + std::string(value) + "' for " + shown + " (" +
-             NameList(field) + " or a number 0-255)";
+      return "invalid value '" + std::string(value) + "' for " + shown + " (" + NameList(field) +
+             " or a number 0-255)";
     }
     *bytes = static_cast<char>(number);
     return {};
   }
   if (value.size() > field.size) {
-    return "value of " + shown + " is longer than " +
-           std::to_string(field.size) + " bytes";
+    return "value of " + shown + " is longer than " + std::to_string(field.size) + " bytes";
   }
   std::memset(bytes, 0, field.size);
   std::memcpy(bytes, value.data(), value.size());

@@ -9,10 +9,9 @@
 // \" \\ and \xHH (any byte). Text fields take at most their size in bytes.
 // A text ends at its first zero byte (\x00); what a value holds after it is
 // stored after the terminator, where the converter does not look, as a
-// record handed over by a host may have it. The four byte fields take a number 0-255 or a name: off and
-// on (0 and 1) for reserved-flag, session-id-in-links and emoticons; none,
-// after and before (0, 1, 2) for attachment-icons. A key given twice keeps
-// its last value.
+// record handed over by a host may have it. The four byte fields take a number 0-255 or a name: off
+// and on (0 and 1) for reserved-flag, session-id-in-links and emoticons; none, after and before (0,
+// 1, 2) for attachment-icons. A key given twice keeps its last value.
 #ifndef PELLORA_TOOLS_CONFIG_FILE_H
 #define PELLORA_TOOLS_CONFIG_FILE_H
 
@@ -33,7 +32,7 @@ struct ByteName {
 
 // One field of WikiConfig.
 struct RecordField {
-  std::string_view key;           // the config-file key and command-line option name
+  std::string_view key;  // the config-file key and command-line option name
   std::size_t offset;
   std::size_t size;               // 1 for a byte field
   std::vector<ByteName> names;    // byte fields: the names of values; empty for text

@@ -188,8 +188,8 @@ int RunSessionDecrypt(const CommandLine& line) {
   const SessionResult result = DecryptSessionRecord(record, *line.option);
   // The numbers are printed, -1 for one not recovered, even when decryption
   // failed; a failure to print them is the one reported.
-  const int printed = PrintResult(std::to_string(record.FirstNumber) + " " +
-                                  std::to_string(record.SecondNumber));
+  const int printed =
+      PrintResult(std::to_string(record.FirstNumber) + " " + std::to_string(record.SecondNumber));
   if (printed != kExitOk) return printed;
   if (result.Code != SessionCode::Ok) return Failure(DescribeSessionFailure(hex, *line.option));
   return kExitOk;

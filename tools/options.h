@@ -25,8 +25,8 @@ enum class Argument {
 
 template <typename Settings>
 struct Option {
-  std::string name;          // long name without the dashes
-  char shortName;            // 0 for none
+  std::string name;  // long name without the dashes
+  char shortName;    // 0 for none
   Argument argument;
   std::string argumentName;  // shown in the help, "NAME"
   std::string defaultText;   // shown in the help as "(default: ...)"

@@ -48,7 +48,11 @@ using WikiOption = Option<WikiSettings>;
 WikiOption FileOption(std::string name, std::string help, std::string defaultText,
                       std::optional<std::string> WikiSettings::*member) {
   const std::string shown = "--" + name;
-  return {std::move(name), 0, Argument::kRequired, "FILE", std::move(defaultText),
+  return {std::move(name),
+          0,
+          Argument::kRequired,
+          "FILE",
+          std::move(defaultText),
           std::move(help),
           [member, shown](WikiSettings& s, const std::optional<std::string>& value) {
             if (s.*member) return "option " + shown + " given twice";
@@ -58,10 +62,15 @@ WikiOption FileOption(std::string name, std::string help, std::string defaultTex
 }
 
 // An option without a value that switches member on.
-WikiOption SwitchOption(std::string name, char shortName, std::string defaultText,
-                        std::string help, bool WikiSettings::*member) {
-  return {std::move(name), shortName, Argument::kNone, "", std::move(defaultText),
-          std::move(help), [member](WikiSettings& s, const std::optional<std::string>&) {
+WikiOption SwitchOption(std::string name, char shortName, std::string defaultText, std::string help,
+                        bool WikiSettings::*member) {
+  return {std::move(name),
+          shortName,
+          Argument::kNone,
+          "",
+          std::move(defaultText),
+          std::move(help),
+          [member](WikiSettings& s, const std::optional<std::string>&) {
             s.*member = true;
             return std::string();
           }};
@@ -71,8 +80,12 @@ WikiOption SwitchOption(std::string name, char shortName, std::string defaultTex
 template <typename Member>
 WikiOption TextOption(std::string name, std::string argumentName, std::string defaultText,
                       std::string help, Member WikiSettings::*member) {
-  return {std::move(name), 0, Argument::kRequired, std::move(argumentName),
-          std::move(defaultText), std::move(help),
+  return {std::move(name),
+          0,
+          Argument::kRequired,
+          std::move(argumentName),
+          std::move(defaultText),
+          std::move(help),
           [member](WikiSettings& s, const std::optional<std::string>& value) {
             s.*member = *value;
             return std::string();
@@ -112,7 +125,12 @@ WikiOption FieldOption(const RecordField& field, const WikiConfig& defaults) {
     }
     help += "; " + NameList(field) + " or a number 0-255";
   }
-  return {std::string(field.key), 0, argument, std::string(field.argumentName), defaultText, help,
+  return {std::string(field.key),
+          0,
+          argument,
+          std::string(field.argumentName),
+          defaultText,
+          help,
           [f = &field](WikiSettings& s, const std::optional<std::string>& value) {
             s.fields.emplace_back(f, value ? *value : std::string("on"));
             return std::string();
@@ -120,7 +138,11 @@ WikiOption FieldOption(const RecordField& field, const WikiConfig& defaults) {
 }
 
 WikiOption EncodingOption() {
-  return {"encoding", 0, Argument::kRequired, "ENCODING", "utf-8",
+  return {"encoding",
+          0,
+          Argument::kRequired,
+          "ENCODING",
+          "utf-8",
           "encoding of the page, the option values, the configuration file and the output: "
           "utf-8 or windows-1252",
           [](WikiSettings& s, const std::optional<std::string>& value) {
@@ -161,9 +183,8 @@ void AddBatchOptions(std::vector<WikiOption>& table) {
                              "as FILE, into DIR (see below)",
                              "none", &WikiSettings::outDir));
   table.back().argumentName = "DIR";
-  table.push_back(SwitchOption("quiet", 'q', "off",
-                               "with --out-dir: no progress bar and no summary",
-                               &WikiSettings::quiet));
+  table.push_back(SwitchOption(
+      "quiet", 'q', "off", "with --out-dir: no progress bar and no summary", &WikiSettings::quiet));
 }
 
 std::vector<WikiOption> BuildWikiOptions() {
@@ -247,8 +268,8 @@ bool ToRecordText(std::string_view value, Encoding encoding, std::string& bytes,
     return false;
   }
   if (converted.UnmappableAt) {
-    problem = "a character Windows-1252 lacks at byte offset " +
-              std::to_string(*converted.UnmappableAt);
+    problem =
+        "a character Windows-1252 lacks at byte offset " + std::to_string(*converted.UnmappableAt);
     return false;
   }
   bytes = std::move(converted.Bytes);
@@ -395,8 +416,8 @@ int WriteConfiguration(const WikiSettings& settings, const WikiConfig& config) {
   }
   if (settings.printConfig) {
     const std::string text = FormatConfigFile(config);
-    const bool written = WriteOutput(
-        "-", settings.encoding == Encoding::kUtf8 ? Windows1252ToUtf8(text) : text);
+    const bool written =
+        WriteOutput("-", settings.encoding == Encoding::kUtf8 ? Windows1252ToUtf8(text) : text);
     if (!written) return kExitFailed;
   }
   return kExitOk;

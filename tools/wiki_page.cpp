@@ -21,20 +21,22 @@ std::string DocumentHead(std::string_view title, std::string_view charset) {
   head += "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"";
   head += charset;
   head += "\">\r\n";
-  head += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-          "img-src * data: file:; style-src 'unsafe-inline'\">\r\n";
+  head +=
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "img-src * data: file:; style-src 'unsafe-inline'\">\r\n";
   head += "<title>";
   head += title;
   head += "</title>\r\n";
-  head += "<style>\r\n"
-          "body { font-family: sans-serif; line-height: 1.4; margin: 1em 2em; }\r\n"
-          "pre.code { font-family: monospace; background: #f4f4f4; border: 1px solid #ccc;"
-          " padding: 0.5em 1em; }\r\n"
-          "table { border-collapse: collapse; }\r\n"
-          "td { border: 1px solid #999; padding: 2px 8px; vertical-align: top; }\r\n"
-          "img { vertical-align: middle; margin: 0 0.2em; }\r\n"
-          "</style>\r\n"
-          "</head>\r\n<body>\r\n";
+  head +=
+      "<style>\r\n"
+      "body { font-family: sans-serif; line-height: 1.4; margin: 1em 2em; }\r\n"
+      "pre.code { font-family: monospace; background: #f4f4f4; border: 1px solid #ccc;"
+      " padding: 0.5em 1em; }\r\n"
+      "table { border-collapse: collapse; }\r\n"
+      "td { border: 1px solid #999; padding: 2px 8px; vertical-align: top; }\r\n"
+      "img { vertical-align: middle; margin: 0 0.2em; }\r\n"
+      "</style>\r\n"
+      "</head>\r\n<body>\r\n";
   return head;
 }
 
@@ -64,8 +66,7 @@ void CutAtZero(std::string& page, std::string_view shownName, std::vector<std::s
 
 // A UTF-8 page as Windows-1252 bytes, a byte order mark dropped; false, with
 // the reason in notes, for invalid UTF-8.
-bool ToWindows1252(std::string& page, std::string_view shownName,
-                   std::vector<std::string>& notes) {
+bool ToWindows1252(std::string& page, std::string_view shownName, std::vector<std::string>& notes) {
   Utf8Conversion converted = Utf8PageToWindows1252(page);
   if (converted.InvalidAt) {
     notes.push_back(std::string(shownName) + ": invalid UTF-8 at byte offset " +

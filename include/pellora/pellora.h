@@ -43,12 +43,12 @@ extern "C" {
  * are fixed text fields: the bytes before the first zero byte, or the whole
  * field when it holds no zero byte. */
 typedef struct WikiConfig {
-  char ServerName[80];     /* own server: session-identifier links, "[/" links, key of session ids */
-  char IconPath[120];      /* put in front of every icon and emoticon image file name */
-  char SpareIconPath[120]; /* carried only */
-  char SessionId[120];     /* appended to links to the own server after "&SessionID=" */
-  char BaseUrl[120];       /* carried only */
-  char WikiName[80];       /* carried only */
+  char ServerName[80]; /* own server: session-identifier links, "[/" links, key of session ids */
+  char IconPath[120];  /* put in front of every icon and emoticon image file name */
+  char SpareIconPath[120];  /* carried only */
+  char SessionId[120];      /* appended to links to the own server after "&SessionID=" */
+  char BaseUrl[120];        /* carried only */
+  char WikiName[80];        /* carried only */
   uint8_t ReservedFlag;     /* carried only */
   uint8_t SessionIdInLinks; /* 1: bracketed links to the own server carry SessionId */
   uint8_t AttachmentIcons;  /* bracketed links: 0 none, 1 icon after the text, 2 before it */

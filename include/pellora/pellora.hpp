@@ -47,16 +47,16 @@ enum class IconPlacement : std::uint8_t { None = 0, After = 1, Before = 2 };
 // a text of exactly that many bytes fills the field with no zero byte. The
 // converter reads a text up to its first zero byte, if it holds one.
 struct Configuration {
-  std::string ServerName = "localhost";           // 80 bytes; own server: session identifiers, "[/" links
-  std::string IconPath = "images/";               // 120 bytes; put in front of every image file name
-  std::string SpareIconPath = "images/";          // 120 bytes; carried only
-  std::string SessionId;                          // 120 bytes; appended after "&SessionID="
-  std::string BaseUrl = "http://localhost/";      // 120 bytes; carried only
-  std::string WikiName = "wiki";                  // 80 bytes; carried only
-  std::uint8_t ReservedFlag = 0;                  // carried only
-  Flag SessionIdInLinks = Flag::Off;              // On: bracketed links to the own server carry SessionId
+  std::string ServerName = "localhost";   // 80 bytes; own server: session identifiers, "[/" links
+  std::string IconPath = "images/";       // 120 bytes; put in front of every image file name
+  std::string SpareIconPath = "images/";  // 120 bytes; carried only
+  std::string SessionId;                  // 120 bytes; appended after "&SessionID="
+  std::string BaseUrl = "http://localhost/";  // 120 bytes; carried only
+  std::string WikiName = "wiki";              // 80 bytes; carried only
+  std::uint8_t ReservedFlag = 0;              // carried only
+  Flag SessionIdInLinks = Flag::Off;  // On: bracketed links to the own server carry SessionId
   IconPlacement AttachmentIcons = IconPlacement::None;
-  Flag Emoticons = Flag::Off;                     // On: emoticon codes become images
+  Flag Emoticons = Flag::Off;  // On: emoticon codes become images
 
   // The values of a record. Each text is the field's bytes before its first
   // zero byte, or the whole field when it holds none; bytes after the first

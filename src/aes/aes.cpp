@@ -104,55 +104,55 @@ void ExpandDecryptionKey(const AesKey128& key, AesExpandedKey& schedule) {
 #define PELLORA_ROTL8(x) (((x) << 8) | ((x) >> 24))
 #define PELLORA_ROTL16(x) (((x) << 16) | ((x) >> 16))
 #define PELLORA_ROTL24(x) (((x) << 24) | ((x) >> 8))
-#define PELLORA_BYTE0(x) ((x) & 0xFFu)
+#define PELLORA_BYTE0(x) ((x)&0xFFu)
 #define PELLORA_BYTE1(x) (((x) >> 8) & 0xFFu)
 #define PELLORA_BYTE2(x) (((x) >> 16) & 0xFFu)
 #define PELLORA_BYTE3(x) ((x) >> 24)
 
-#define PELLORA_LOAD_COLUMN(p)                                                         \
+#define PELLORA_LOAD_COLUMN(p)                                                            \
   (std::uint32_t{(p)[0]} | (std::uint32_t{(p)[1]} << 8) | (std::uint32_t{(p)[2]} << 16) | \
    (std::uint32_t{(p)[3]} << 24))
 
-#define PELLORA_STORE_COLUMN(p, x)                  \
-  ((p)[0] = static_cast<std::uint8_t>(x),           \
-   (p)[1] = static_cast<std::uint8_t>((x) >> 8),    \
-   (p)[2] = static_cast<std::uint8_t>((x) >> 16),   \
-   (p)[3] = static_cast<std::uint8_t>((x) >> 24))
+#define PELLORA_STORE_COLUMN(p, x)                                                      \
+  ((p)[0] = static_cast<std::uint8_t>(x), (p)[1] = static_cast<std::uint8_t>((x) >> 8), \
+   (p)[2] = static_cast<std::uint8_t>((x) >> 16), (p)[3] = static_cast<std::uint8_t>((x) >> 24))
 
 // SubBytes, ShiftRows and MixColumns for one new column: row r comes from
 // column c + r. a..d are s(c), s(c+1), s(c+2), s(c+3).
-#define PELLORA_ENC_COLUMN(a, b, c, d, k)                                  \
-  (kEncTable[PELLORA_BYTE0(a)] ^ PELLORA_ROTL8(kEncTable[PELLORA_BYTE1(b)]) ^ \
-   PELLORA_ROTL16(kEncTable[PELLORA_BYTE2(c)]) ^                           \
-   PELLORA_ROTL24(kEncTable[PELLORA_BYTE3(d)]) ^ (k))
+#define PELLORA_ENC_COLUMN(a, b, c, d, k)                                                      \
+  (kEncTable[PELLORA_BYTE0(a)] ^ PELLORA_ROTL8(kEncTable[PELLORA_BYTE1(b)]) ^                  \
+   PELLORA_ROTL16(kEncTable[PELLORA_BYTE2(c)]) ^ PELLORA_ROTL24(kEncTable[PELLORA_BYTE3(d)]) ^ \
+   (k))
 
-#define PELLORA_ENC_ROUND(t, s, r)                                         \
-  t##0 = PELLORA_ENC_COLUMN(s##0, s##1, s##2, s##3, rk[4 * (r) + 0]);      \
-  t##1 = PELLORA_ENC_COLUMN(s##1, s##2, s##3, s##0, rk[4 * (r) + 1]);      \
-  t##2 = PELLORA_ENC_COLUMN(s##2, s##3, s##0, s##1, rk[4 * (r) + 2]);      \
+#define PELLORA_ENC_ROUND(t, s, r)                                    \
+  t##0 = PELLORA_ENC_COLUMN(s##0, s##1, s##2, s##3, rk[4 * (r) + 0]); \
+  t##1 = PELLORA_ENC_COLUMN(s##1, s##2, s##3, s##0, rk[4 * (r) + 1]); \
+  t##2 = PELLORA_ENC_COLUMN(s##2, s##3, s##0, s##1, rk[4 * (r) + 2]); \
   t##3 = PELLORA_ENC_COLUMN(s##3, s##0, s##1, s##2, rk[4 * (r) + 3])
 
 // The last round: the same bytes through the S-box, no MixColumns.
-#define PELLORA_ENC_LAST_COLUMN(a, b, c, d, k)                                        \
-  ((kSBox[PELLORA_BYTE0(a)] | (kSBox[PELLORA_BYTE1(b)] << 8) |                        \
-    (kSBox[PELLORA_BYTE2(c)] << 16) | (kSBox[PELLORA_BYTE3(d)] << 24)) ^ (k))
+#define PELLORA_ENC_LAST_COLUMN(a, b, c, d, k)                                                   \
+  ((kSBox[PELLORA_BYTE0(a)] | (kSBox[PELLORA_BYTE1(b)] << 8) | (kSBox[PELLORA_BYTE2(c)] << 16) | \
+    (kSBox[PELLORA_BYTE3(d)] << 24)) ^                                                           \
+   (k))
 
 // Inverse rounds: InvShiftRows takes row r of new column c from column c - r.
 // a..d are s(c), s(c+3), s(c+2), s(c+1).
-#define PELLORA_DEC_COLUMN(a, b, c, d, k)                                  \
-  (kDecTable[PELLORA_BYTE0(a)] ^ PELLORA_ROTL8(kDecTable[PELLORA_BYTE1(b)]) ^ \
-   PELLORA_ROTL16(kDecTable[PELLORA_BYTE2(c)]) ^                           \
-   PELLORA_ROTL24(kDecTable[PELLORA_BYTE3(d)]) ^ (k))
+#define PELLORA_DEC_COLUMN(a, b, c, d, k)                                                      \
+  (kDecTable[PELLORA_BYTE0(a)] ^ PELLORA_ROTL8(kDecTable[PELLORA_BYTE1(b)]) ^                  \
+   PELLORA_ROTL16(kDecTable[PELLORA_BYTE2(c)]) ^ PELLORA_ROTL24(kDecTable[PELLORA_BYTE3(d)]) ^ \
+   (k))
 
-#define PELLORA_DEC_ROUND(t, s, r)                                         \
-  t##0 = PELLORA_DEC_COLUMN(s##0, s##3, s##2, s##1, rk[4 * (r) + 0]);      \
-  t##1 = PELLORA_DEC_COLUMN(s##1, s##0, s##3, s##2, rk[4 * (r) + 1]);      \
-  t##2 = PELLORA_DEC_COLUMN(s##2, s##1, s##0, s##3, rk[4 * (r) + 2]);      \
+#define PELLORA_DEC_ROUND(t, s, r)                                    \
+  t##0 = PELLORA_DEC_COLUMN(s##0, s##3, s##2, s##1, rk[4 * (r) + 0]); \
+  t##1 = PELLORA_DEC_COLUMN(s##1, s##0, s##3, s##2, rk[4 * (r) + 1]); \
+  t##2 = PELLORA_DEC_COLUMN(s##2, s##1, s##0, s##3, rk[4 * (r) + 2]); \
   t##3 = PELLORA_DEC_COLUMN(s##3, s##2, s##1, s##0, rk[4 * (r) + 3])
 
-#define PELLORA_DEC_LAST_COLUMN(a, b, c, d, k)                                        \
-  ((kInvSBox[PELLORA_BYTE0(a)] | (kInvSBox[PELLORA_BYTE1(b)] << 8) |                  \
-    (kInvSBox[PELLORA_BYTE2(c)] << 16) | (kInvSBox[PELLORA_BYTE3(d)] << 24)) ^ (k))
+#define PELLORA_DEC_LAST_COLUMN(a, b, c, d, k)                                 \
+  ((kInvSBox[PELLORA_BYTE0(a)] | (kInvSBox[PELLORA_BYTE1(b)] << 8) |           \
+    (kInvSBox[PELLORA_BYTE2(c)] << 16) | (kInvSBox[PELLORA_BYTE3(d)] << 24)) ^ \
+   (k))
 
 namespace detail {
 
@@ -187,7 +187,8 @@ void EncryptBlockTable(const std::uint8_t* in, std::uint8_t* out, const AesExpan
 
 // Two blocks at once, their rounds interleaved: each round's table lookups
 // wait on the round before, and the other block's lookups fill that wait.
-void EncryptTwoBlocksTable(const std::uint8_t* in, std::uint8_t* out, const AesExpandedKey& schedule) {
+void EncryptTwoBlocksTable(const std::uint8_t* in, std::uint8_t* out,
+                           const AesExpandedKey& schedule) {
   const std::uint32_t* rk = schedule.Words;
   std::uint32_t s0 = PELLORA_LOAD_COLUMN(in + 0) ^ rk[0];
   std::uint32_t s1 = PELLORA_LOAD_COLUMN(in + 4) ^ rk[1];
@@ -314,7 +315,8 @@ void EncryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks
     return;
   }
   std::size_t i = 0;
-  for (; i + 2 <= blocks; i += 2) detail::EncryptTwoBlocksTable(in + 16 * i, out + 16 * i, schedule);
+  for (; i + 2 <= blocks; i += 2)
+    detail::EncryptTwoBlocksTable(in + 16 * i, out + 16 * i, schedule);
   if (i < blocks) detail::EncryptBlockTable(in + 16 * i, out + 16 * i, schedule);
 }
 
@@ -324,7 +326,8 @@ void DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks
     detail::DecryptBlocksAesNi(in, out, blocks, schedule);
     return;
   }
-  for (std::size_t i = 0; i < blocks; ++i) detail::DecryptBlockTable(in + 16 * i, out + 16 * i, schedule);
+  for (std::size_t i = 0; i < blocks; ++i)
+    detail::DecryptBlockTable(in + 16 * i, out + 16 * i, schedule);
 }
 
 void EncryptBlocksWithKey(const AesKey128& key, const std::uint8_t* in, std::uint8_t* out,

@@ -13,7 +13,8 @@ namespace pellora::aes::detail {
 void EncryptBlockTable(const std::uint8_t* in, std::uint8_t* out, const AesExpandedKey& schedule);
 void DecryptBlockTable(const std::uint8_t* in, std::uint8_t* out, const AesExpandedKey& schedule);
 // Two consecutive blocks; in and out are the same 32 bytes or disjoint.
-void EncryptTwoBlocksTable(const std::uint8_t* in, std::uint8_t* out, const AesExpandedKey& schedule);
+void EncryptTwoBlocksTable(const std::uint8_t* in, std::uint8_t* out,
+                           const AesExpandedKey& schedule);
 
 // The key schedule in portable code.
 void ExpandEncryptionKeyTable(const AesKey128& key, AesExpandedKey& schedule);

@@ -89,7 +89,8 @@ PELLORA_VAES std::size_t DecryptBlocksVaes(const std::uint8_t* in, std::uint8_t*
   std::size_t done = 0;
   for (; blocks - done >= 16; done += 16, in += 256, out += 256) {
 #define PELLORA_LOAD(i) \
-  __m256i b##i = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in) + i), k10);
+  __m256i b##i =        \
+      _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in) + i), k10);
 #define PELLORA_ROUND(i) b##i = _mm256_aesdec_epi128(b##i, k);
 #define PELLORA_LAST(i) \
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out) + i, _mm256_aesdeclast_epi128(b##i, k0));
@@ -130,8 +131,8 @@ PELLORA_KEYS void ExpandEncryptionKeyAesNi(const AesKey128& key, AesExpandedKey&
   __m128i* rk = reinterpret_cast<__m128i*>(schedule.Words);
   __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key.Bytes));
   _mm_store_si128(rk, k);
-#define PELLORA_STEP(r, rcon)                                      \
-  k = ExpandStep(k, Assist(k, rcon));                               \
+#define PELLORA_STEP(r, rcon)         \
+  k = ExpandStep(k, Assist(k, rcon)); \
   _mm_store_si128(rk + r, k);
   PELLORA_STEP(1, 0x01)
   PELLORA_STEP(2, 0x02)
@@ -155,11 +156,11 @@ PELLORA_KEYS void EncryptFourWithKeyAesNi(const AesKey128& key, const std::uint8
   __m128i b1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in) + 1), k);
   __m128i b2 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in) + 2), k);
   __m128i b3 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in) + 3), k);
-#define PELLORA_STEP(rcon)                 \
-  k = ExpandStep(k, Assist(k, rcon));      \
-  b0 = _mm_aesenc_si128(b0, k);            \
-  b1 = _mm_aesenc_si128(b1, k);            \
-  b2 = _mm_aesenc_si128(b2, k);            \
+#define PELLORA_STEP(rcon)            \
+  k = ExpandStep(k, Assist(k, rcon)); \
+  b0 = _mm_aesenc_si128(b0, k);       \
+  b1 = _mm_aesenc_si128(b1, k);       \
+  b2 = _mm_aesenc_si128(b2, k);       \
   b3 = _mm_aesenc_si128(b3, k);
   PELLORA_STEP(0x01)
   PELLORA_STEP(0x02)
@@ -282,7 +283,8 @@ void EncryptFourWithKeyAesNi(const AesKey128& key, const std::uint8_t* in, std::
                              std::size_t blocks) {
   AesExpandedKey schedule;
   ExpandEncryptionKeyTable(key, schedule);
-  for (std::size_t i = 0; i < blocks && i < 4; ++i) EncryptBlockTable(in + 16 * i, out + 16 * i, schedule);
+  for (std::size_t i = 0; i < blocks && i < 4; ++i)
+    EncryptBlockTable(in + 16 * i, out + 16 * i, schedule);
 }
 
 // Never called: DetectAesNi() is false. The table engine keeps them correct

@@ -43,8 +43,8 @@ std::int32_t ReadChunk(ByteStream& source, std::uint8_t* buffer, std::int32_t wa
 // Writes a chunk's blocks. When the destination comes short, block by block
 // would have read no block after the refused one: the source goes back to
 // just after it, and false is returned.
-bool WriteChunk(ByteStream& source, std::int32_t chunkAt, std::int32_t got,
-                ByteStream& destination, const std::uint8_t* buffer, std::int32_t bytes) {
+bool WriteChunk(ByteStream& source, std::int32_t chunkAt, std::int32_t got, ByteStream& destination,
+                const std::uint8_t* buffer, std::int32_t bytes) {
   if (bytes == 0) return true;
   const std::int32_t written = destination.Write(buffer, bytes);
   if (written == bytes) return true;

@@ -53,11 +53,11 @@ inline constexpr const char* kStreamReadError = "Stream read error";
 inline constexpr const char* kStreamWriteError = "Stream write error";
 
 // Result codes of the decrypting operations (3 is not used).
-inline constexpr std::int32_t kEcbDecrypted = 0;        // every block decrypted and written
-inline constexpr std::int32_t kEcbNotWholeBlocks = 1;   // count not a multiple of 16; nothing read
-inline constexpr std::int32_t kEcbNothingToDecrypt = 2; // count is 0; nothing read
-inline constexpr std::int32_t kEcbShortRead = 4;        // a block came short; earlier blocks written
-inline constexpr std::int32_t kEcbShortWrite = 5;       // a block was not accepted whole
+inline constexpr std::int32_t kEcbDecrypted = 0;         // every block decrypted and written
+inline constexpr std::int32_t kEcbNotWholeBlocks = 1;    // count not a multiple of 16; nothing read
+inline constexpr std::int32_t kEcbNothingToDecrypt = 2;  // count is 0; nothing read
+inline constexpr std::int32_t kEcbShortRead = 4;   // a block came short; earlier blocks written
+inline constexpr std::int32_t kEcbShortWrite = 5;  // a block was not accepted whole
 
 // Arguments are source, count, key or schedule, destination. count is how many
 // source bytes to process: 0 means the whole source from its start (the

@@ -71,8 +71,8 @@ WikiConfig Configuration::ToRecord() const {
   return record;
 }
 
-std::string ConvertPage(std::string_view page, const WikiConfig& config,
-                        std::string_view cellClass, LinkStyle links) {
+std::string ConvertPage(std::string_view page, const WikiConfig& config, std::string_view cellClass,
+                        LinkStyle links) {
   return wiki::ConvertPage(page, config, cellClass, links == LinkStyle::Underlined);
 }
 

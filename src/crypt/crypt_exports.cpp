@@ -66,9 +66,8 @@ PELLORA_API int32_t PELLORA_CALL AESEncrypt(const char* PlainText, const char* K
 PELLORA_API int32_t PELLORA_CALL AESDecrypt(const char* CipherText, const char* KeyText,
                                             char* Output) {
   try {
-    const pellora::CryptResult result =
-        pellora::DecryptText(pellora::text::ReadCallerBuffer(CipherText),
-                             pellora::text::ReadCallerBuffer(KeyText));
+    const pellora::CryptResult result = pellora::DecryptText(
+        pellora::text::ReadCallerBuffer(CipherText), pellora::text::ReadCallerBuffer(KeyText));
     WriteOutput(result, Output);
     return static_cast<int32_t>(result.Code);
   } catch (...) {

@@ -37,8 +37,8 @@ std::string ReadServerName(const WikiConfig& config) {
 
 std::string EncryptSessionRecord(SessionIdRecord& record, std::string_view serverName) {
   SessionIdRecord work = record;
-  const std::string plain = text::FormatInteger(work.FirstNumber) + "?" +
-                            text::FormatInteger(work.SecondNumber);
+  const std::string plain =
+      text::FormatInteger(work.FirstNumber) + "?" + text::FormatInteger(work.SecondNumber);
   // The plaintext is never empty, so encryption always gives a text; value()
   // would only throw if that ever changed.
   std::string id = std::move(EncryptText(plain, serverName).Text.value());

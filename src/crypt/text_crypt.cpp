@@ -77,7 +77,8 @@ void EncryptIntoDigits(std::string_view plainText, std::string_view keyText, cha
         std::memcpy(block, plainText.data() + at, kBlockSize);
       } else {
         std::memset(block, 0, kBlockSize);
-        for (std::size_t k = 0; k < n - at; ++k) block[k] = static_cast<std::uint8_t>(plainText[at + k]);
+        for (std::size_t k = 0; k < n - at; ++k)
+          block[k] = static_cast<std::uint8_t>(plainText[at + k]);
       }
     }
     if (few) {

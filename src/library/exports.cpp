@@ -20,9 +20,9 @@ int32_t ConvertBounded(const char* page, const WikiConfig& config, const char* c
                        const void* underlineLinks, char* output, size_t outputSize) {
   size_t length = 0;
   try {
-    length = pellora::wiki::ConvertPageInto(
-        pellora::text::ReadCallerBuffer(page), config, pellora::text::ReadCallerBuffer(cellClass),
-        underlineLinks != nullptr, output, outputSize);
+    length = pellora::wiki::ConvertPageInto(pellora::text::ReadCallerBuffer(page), config,
+                                            pellora::text::ReadCallerBuffer(cellClass),
+                                            underlineLinks != nullptr, output, outputSize);
   } catch (...) {
     // Out of memory: no HTML to report.
     if (outputSize > 0) output[0] = '\0';
@@ -44,7 +44,8 @@ PELLORA_API int32_t PELLORA_CALL WikiToHtml(char* PageBuffer, const char* CellCl
   if (PageBuffer == nullptr) return 1;  // nowhere to read from or write to
   try {
     pellora::wiki::ConvertPageOver(PageBuffer, pellora::ProcessConfig(),
-                                   pellora::text::ReadCallerBuffer(CellClass), UnderlineLinks != nullptr);
+                                   pellora::text::ReadCallerBuffer(CellClass),
+                                   UnderlineLinks != nullptr);
   } catch (...) {
     // Out of memory is the only possible failure. The empty text, never the
     // page: a host serves the buffer as HTML, and the page is not.

@@ -57,7 +57,8 @@ std::string Replace(std::string_view text, std::string_view search, std::string_
 
 }  // namespace
 
-std::string ReplaceFirst(std::string_view text, std::string_view old, std::string_view replacement) {
+std::string ReplaceFirst(std::string_view text, std::string_view old,
+                         std::string_view replacement) {
   return Replace(text, text, old, old, replacement, false);
 }
 

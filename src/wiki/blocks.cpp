@@ -25,10 +25,8 @@ struct HeadingLevel {
 
 // Tried from the deepest level up, each on the text the levels before left.
 constexpr HeadingLevel kHeadings[] = {
-    {"===== ", "<H5> ", " =====", "</H5> "},
-    {"==== ", "<H4> ", " ====", "</H4> "},
-    {"=== ", "<H3> ", " ===", "</H3> "},
-    {"== ", "<H2> ", " ==", "</H2> "},
+    {"===== ", "<H5> ", " =====", "</H5> "}, {"==== ", "<H4> ", " ====", "</H4> "},
+    {"=== ", "<H3> ", " ===", "</H3> "},     {"== ", "<H2> ", " ==", "</H2> "},
     {"= ", "<H1> ", " =", "</H1> "},
 };
 
@@ -223,9 +221,7 @@ void RenderBlockInto(std::string_view prepared, std::size_t markerAt, BlockRoute
       isTableLine = true;
       break;
     }
-    case BlockRoute::Rule:
-      text = RenderRule(std::move(text));
-      break;
+    case BlockRoute::Rule: text = RenderRule(std::move(text)); break;
     case BlockRoute::BulletItem:
       level = RenderBulletItemInPlace(text, markerAt, lists, result.front);
       break;

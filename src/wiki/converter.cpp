@@ -26,8 +26,8 @@
 // cmake/PelloraWindows.cmake): this portable one hands each page to it when
 // the processor has SSE2.
 namespace pellora::wiki_sse2 {
-std::string ConvertPage(std::string_view page, const WikiConfig& config,
-                        std::string_view cellClass, bool underlineLinks);
+std::string ConvertPage(std::string_view page, const WikiConfig& config, std::string_view cellClass,
+                        bool underlineLinks);
 std::size_t ConvertPageInto(std::string_view page, const WikiConfig& config,
                             std::string_view cellClass, bool underlineLinks, char* output,
                             std::size_t outputSize);
@@ -75,7 +75,8 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
   // cells too.
   const std::string rowStart = "<tr><td Class=\"" + std::string(cellClass) + "\">";
   std::size_t from = 0;
-  for (std::size_t at = rowStart.find("||"); at != std::string::npos; at = rowStart.find("||", from)) {
+  for (std::size_t at = rowStart.find("||"); at != std::string::npos;
+       at = rowStart.find("||", from)) {
     settings.TableRowStart.append(rowStart, from, at - from);
     settings.TableRowStart += settings.TableSeparator;
     from = at + 2;
@@ -240,8 +241,8 @@ void ConvertLines(std::string_view page, const PageSettings& settings, OutputBuf
 
 }  // namespace
 
-std::string ConvertPage(std::string_view page, const WikiConfig& config,
-                        std::string_view cellClass, bool underlineLinks) {
+std::string ConvertPage(std::string_view page, const WikiConfig& config, std::string_view cellClass,
+                        bool underlineLinks) {
 #if defined(PELLORA_WIKI_DISPATCH)
   if (HasSse2()) return wiki_sse2::ConvertPage(page, config, cellClass, underlineLinks);
 #endif

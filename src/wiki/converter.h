@@ -15,8 +15,8 @@ namespace pellora::wiki {
 // class attribute of every table cell; underlineLinks renders links as
 // underlined text without anchors. Reentrant: all per-page state is local to
 // the call. The empty page gives a fixed error text.
-std::string ConvertPage(std::string_view page, const WikiConfig& config,
-                        std::string_view cellClass, bool underlineLinks);
+std::string ConvertPage(std::string_view page, const WikiConfig& config, std::string_view cellClass,
+                        bool underlineLinks);
 
 // The same written into the caller's outputSize bytes at output, snprintf
 // style: its first outputSize - 1 characters and a zero byte (nothing for an

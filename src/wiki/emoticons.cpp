@@ -90,7 +90,8 @@ struct EmoticonLookup {
         std::size_t key = 0;
         const Shape shape = detect.empty() ? ShapeCount : ShapeOf(detect, key);
         if (shape != ShapeCount) {
-          code[shape][static_cast<unsigned char>(detect[key])] = static_cast<unsigned char>(row + 1);
+          code[shape][static_cast<unsigned char>(detect[key])] =
+              static_cast<unsigned char>(row + 1);
         }
       }
     }
@@ -140,10 +141,12 @@ void ReplaceInTurn(OutputBuffer& out, std::size_t from, const Emoticon& row,
   for (std::string_view replace : row.replace) {
     if (replace.empty()) continue;
     std::size_t found = std::string::npos;
-    for (std::size_t at = 0; found == std::string::npos && at + replace.size() <= text.size(); ++at) {
+    for (std::size_t at = 0; found == std::string::npos && at + replace.size() <= text.size();
+         ++at) {
       std::size_t k = 0;
-      while (k < replace.size() && (row.anyCase ? text::UpperAscii(text[at + k]) == text::UpperAscii(replace[k])
-                                                : text[at + k] == replace[k])) {
+      while (k < replace.size() &&
+             (row.anyCase ? text::UpperAscii(text[at + k]) == text::UpperAscii(replace[k])
+                          : text[at + k] == replace[k])) {
         ++k;
       }
       if (k == replace.size()) found = at;
@@ -172,7 +175,8 @@ EmoticonMatch EmoticonEndingAt(std::string_view text) {
   const char first = end[-4];
   int code = 0;
   if ((first == ':' || first == ';') && end[-3] == '-') {
-    code = kEmoticonLookup.code[first == ':' ? Lookup::ColonDash : Lookup::SemicolonDash][at(end[-2])];
+    code =
+        kEmoticonLookup.code[first == ':' ? Lookup::ColonDash : Lookup::SemicolonDash][at(end[-2])];
   } else if (first == '(' && end[-2] == ')') {
     code = kEmoticonLookup.code[Lookup::Parenthesis][at(end[-3])];
   } else if (first == '/' && end[-2] == '\\') {

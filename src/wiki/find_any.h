@@ -23,9 +23,7 @@ namespace pellora::wiki {
 template <char... Cs>
 struct CharSet {
   bool in[256] = {};
-  constexpr CharSet() {
-    ((in[static_cast<unsigned char>(Cs)] = true), ...);
-  }
+  constexpr CharSet() { ((in[static_cast<unsigned char>(Cs)] = true), ...); }
 };
 
 template <char... Cs>

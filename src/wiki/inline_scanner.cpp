@@ -43,7 +43,7 @@ struct ToggleTags {
 };
 
 constexpr ToggleTags kToggleTags[ToggleCount] = {
-    {"<b>", "</b>"},         {"<i>", "</i>"},     {"<u>", "</u>"},
+    {"<b>", "</b>"},           {"<i>", "</i>"},     {"<u>", "</u>"},
     {"<strike>", "</strike>"}, {"<sup>", "</sup>"}, {"<sub>", "</sub>"},
 };
 
@@ -84,9 +84,8 @@ struct LinkPrefix {
 // Tried in this order; the bracketed forms first, so that their scheme is
 // not taken for a bare link.
 constexpr LinkPrefix kLinkPrefixes[] = {
-    {"[HTTP://", true}, {"[NEWS://", true}, {"[FTP://", true}, {"[MAILTO:", true},
-    {"[/", true},       {"HTTP://", false}, {"NEWS://", false}, {"FTP://", false},
-    {"MAILTO:", false},
+    {"[HTTP://", true}, {"[NEWS://", true}, {"[FTP://", true}, {"[MAILTO:", true}, {"[/", true},
+    {"HTTP://", false}, {"NEWS://", false}, {"FTP://", false}, {"MAILTO:", false},
 };
 constexpr std::size_t kRootPrefix = 4;  // "[/"
 static_assert(kLinkPrefixes[kRootPrefix].text == "[/");
@@ -334,7 +333,9 @@ class InlineScan {
   // Every emoticon's detection text begins with a space and one of ":;(/".
   // Without such a pair in the buffer no space can complete an emoticon, so
   // spaces are only looked at after one.
-  bool PairInBuffer() const { return pairAt_ != std::string_view::npos && pairAt_ >= lineFrom_ + 1; }
+  bool PairInBuffer() const {
+    return pairAt_ != std::string_view::npos && pairAt_ >= lineFrom_ + 1;
+  }
 
   // Writes the character at i and handles what it completes (i moves to the
   // last character a link consumed); true when markup was handled, which
@@ -389,7 +390,8 @@ class InlineScan {
   // The marker just written (its two characters) as the toggle's tag.
   bool Switch(Toggle which) {
     out_.Truncate(out_.Size() - 2);
-    const PaddedTag& tag = on_[which] ? kPaddedToggleTags[which].close : kPaddedToggleTags[which].open;
+    const PaddedTag& tag =
+        on_[which] ? kPaddedToggleTags[which].close : kPaddedToggleTags[which].open;
     out_.AppendFromSixteen(tag.text, tag.size);
     onCount_ += on_[which] ? -1 : 1;
     on_[which] = !on_[which];
@@ -414,9 +416,9 @@ class InlineScan {
   const PageSettings& settings_;
   OutputBuffer& out_;
   bool on_[ToggleCount] = {};
-  int onCount_ = 0;           // how many toggles are on
-  std::size_t bufferAt_;      // where the buffer begins in out
-  std::size_t lineFrom_ = 0;  // the line index of the buffer's first character
+  int onCount_ = 0;                              // how many toggles are on
+  std::size_t bufferAt_;                         // where the buffer begins in out
+  std::size_t lineFrom_ = 0;                     // the line index of the buffer's first character
   std::size_t pairAt_ = std::string_view::npos;  // the latest pair's second character
 };
 

@@ -20,8 +20,8 @@ namespace {
 
 // File-type icons, first extension found anywhere in the target wins.
 constexpr std::string_view kIconExtensions[] = {
-    ".zip", ".pdf", ".doc", ".xls", ".wav", ".txt", ".ppt",
-    ".mov", ".mp3", ".mpeg", ".mpg", ".gz", ".chm", ".avi",
+    ".zip", ".pdf", ".doc",  ".xls", ".wav", ".txt", ".ppt",
+    ".mov", ".mp3", ".mpeg", ".mpg", ".gz",  ".chm", ".avi",
 };
 
 // The letters that follow the "." of some extension, in either case.

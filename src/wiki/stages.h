@@ -139,7 +139,7 @@ std::string RenderRule(std::string text);
 // A line after the block stage, ready for the inline scanner.
 struct BlockLine {
   std::string text;
-  bool fenceLine = false;              // a fence handled while a block was open
+  bool fenceLine = false;                 // a fence handled while a block was open
   std::size_t tagAt = std::string::npos;  // the code block's opening tag, if written here
   std::string scratch;  // working memory of the block stage, reused from line to line
   OutputBuffer row;     // a table row, its memory reused from row to row

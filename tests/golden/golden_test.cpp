@@ -74,21 +74,62 @@ struct Options {
 // ---- Seeded random pages over random configurations -----------------------
 
 const char* const kTokens[] = {
-    "**", "*", "//", "/", "__", "_", "^^", "^", "vv", "v", "--", "-", "----", "http://",
-    "HTTP://", "news://", "ftp://", "mailto:", "[http://", "[news://", "[ftp://", "[mailto:",
-    "[/", "[", "]", "[x]", " ", " ", " ", "  ", "<", ">", "&", "&lt;", "<code>", "</code>",
-    ";", " :-) ", " :) ", " ;-) ", " :-D ", " :d ", " :-p ", " :-| ", " (y) ", " (Y) ", " (*) ",
-    " /I\\ ", " /w\\ ", ":-)", "(y)", " :", " (", "\"", "'", "\xA3", "\x80", "\xEE", "\xA0",
-    "\t", "\x01", "\xFF", "||", "|", "{{{", "}}}", "{{", "}}", "* ", "1.", "i.", "a.", "#5",
-    "#007", "#", "= ", "== ", " ==", "=== ", " =", "=", "wikihost", "WIKIHOST", "wikihost/",
-    "wikihost:80", "wikihost@evil", "evil.org", "?", "@", ".", ".pdf", ".zip", ".doc", ".gz",
-    "x", "ab", "page", "0", "42", "a.b/c?d=e&f",
+    "**",          "*",
+    "//",          "/",
+    "__",          "_",
+    "^^",          "^",
+    "vv",          "v",
+    "--",          "-",
+    "----",        "http://",
+    "HTTP://",     "news://",
+    "ftp://",      "mailto:",
+    "[http://",    "[news://",
+    "[ftp://",     "[mailto:",
+    "[/",          "[",
+    "]",           "[x]",
+    " ",           " ",
+    " ",           "  ",
+    "<",           ">",
+    "&",           "&lt;",
+    "<code>",      "</code>",
+    ";",           " :-) ",
+    " :) ",        " ;-) ",
+    " :-D ",       " :d ",
+    " :-p ",       " :-| ",
+    " (y) ",       " (Y) ",
+    " (*) ",       " /I\\ ",
+    " /w\\ ",      ":-)",
+    "(y)",         " :",
+    " (",          "\"",
+    "'",           "\xA3",
+    "\x80",        "\xEE",
+    "\xA0",        "\t",
+    "\x01",        "\xFF",
+    "||",          "|",
+    "{{{",         "}}}",
+    "{{",          "}}",
+    "* ",          "1.",
+    "i.",          "a.",
+    "#5",          "#007",
+    "#",           "= ",
+    "== ",         " ==",
+    "=== ",        " =",
+    "=",           "wikihost",
+    "WIKIHOST",    "wikihost/",
+    "wikihost:80", "wikihost@evil",
+    "evil.org",    "?",
+    "@",           ".",
+    ".pdf",        ".zip",
+    ".doc",        ".gz",
+    "x",           "ab",
+    "page",        "0",
+    "42",          "a.b/c?d=e&f",
 };
 
 const char* const kLineStarts[] = {
-    "", "", "", " ", "  ", "   ", "    ", "      ", "  * ", "    * ", "  1. ", "    a.#3 ",
-    "  i. ", "||", "|| a || b ||", "{{{", "}}}", "<code>", "</code>", "----", "-- ", "== ",
-    "\t", "        * ", "  9.", "= ", "=== ",
+    "",        "",      "",          " ",     "  ", "   ",          "    ", "      ", "  * ",
+    "    * ",  "  1. ", "    a.#3 ", "  i. ", "||", "|| a || b ||", "{{{",  "}}}",    "<code>",
+    "</code>", "----",  "-- ",       "== ",   "\t", "        * ",   "  9.", "= ",     "=== ",
 };
 
 const char* const kBreaks[] = {"\r\n", "\n", "\r", "\n\r", "\r\r\n"};
@@ -129,8 +170,9 @@ class Random {
 
   WikiConfig Config() {
     WikiConfig config = pellora::DefaultWikiConfig();
-    static const char* const servers[] = {"wikihost", "WikiHost", "", "wiki host", "x\"y",
-                                          "host:8080", "a@b", "wikihost/sub", "localhost"};
+    static const char* const servers[] = {"wikihost",  "WikiHost",     "",
+                                          "wiki host", "x\"y",         "host:8080",
+                                          "a@b",       "wikihost/sub", "localhost"};
     static const char* const icons[] = {"images/", "", " :) ", "a (y) b/", "ic\"on/", "/i/"};
     static const char* const sessions[] = {"S1", "", "a\"b<c>&d", "0123456789ABCDEF"};
     FillField(config.ServerName, servers[Below(std::size(servers))]);
@@ -222,9 +264,9 @@ void FuzzCorpus(const fs::path& source, const Emit& emit) {
 // ---- The benchmarks' construct inputs --------------------------------------
 
 constexpr Construct kConstructs[] = {
-    Construct::PlainText, Construct::Bold,   Construct::Links,     Construct::BracketLinks,
-    Construct::Emoticons, Construct::Lists,  Construct::Tables,    Construct::CodeBlock,
-    Construct::LineBreaks,
+    Construct::PlainText,    Construct::Bold,      Construct::Links,
+    Construct::BracketLinks, Construct::Emoticons, Construct::Lists,
+    Construct::Tables,       Construct::CodeBlock, Construct::LineBreaks,
 };
 constexpr Form kForms[] = {Form::Flat, Form::Nested, Form::Worst};
 
@@ -237,7 +279,8 @@ void Constructs(std::initializer_list<std::size_t> sizes, std::size_t items, std
     const WikiConfig config = pellora::bench::BenchConfig(emoticons);
     for (const std::size_t size : sizes) {
       for (const Construct c : kConstructs) {
-        for (const Form f : kForms) emit(Page{pellora::bench::ConstructInput(c, f, size), config, "", false});
+        for (const Form f : kForms)
+          emit(Page{pellora::bench::ConstructInput(c, f, size), config, "", false});
       }
     }
     for (const Form f : kForms) {
@@ -283,7 +326,8 @@ void LongLineForms(std::initializer_list<LongLineForm> forms, const Emit& emit) 
 
 // Seeded random lines repeated: each page one random line (tokens, as
 // above) made 64 KiB to 1 MiB long and repeated up to `maxBytes`.
-void RandomLongLines(std::uint64_t seed, std::size_t count, std::size_t maxBytes, const Emit& emit) {
+void RandomLongLines(std::uint64_t seed, std::size_t count, std::size_t maxBytes,
+                     const Emit& emit) {
   Random random(seed);
   for (std::size_t i = 0; i < count; ++i) {
     Page p = random.Make(1, 14);
@@ -311,12 +355,21 @@ const std::vector<GoldenSet>& Sets() {
       {"examples", true, [](const Options& o, const Emit& emit) { Examples(o.source, emit); }},
       {"fuzz-corpus", true, [](const Options& o, const Emit& emit) { FuzzCorpus(o.source, emit); }},
       {"constructs-small", true,
-       [](const Options&, const Emit& emit) { Constructs({4096, 16 * 1024 + 7}, 300, 48 * 1024, emit); }},
+       [](const Options&, const Emit& emit) {
+         Constructs({4096, 16 * 1024 + 7}, 300, 48 * 1024, emit);
+       }},
       {"long-lines-small", true,
        [](const Options&, const Emit& emit) {
-         LongLineForms({{"a", 70000, 12}, {"|", 66000, 4}, {"*", 65600, 12}, {"**b** ", 70000, 6},
-                        {"http://example.org/x ", 70000, 6}, {"[/a.pdf x] ", 70000, 4}, {" :-)", 66000, 4},
-                        {"<&>\"", 66000, 4}, {"|| a || b ", 70000, 4}, {"  * ", 70000, 4}},
+         LongLineForms({{"a", 70000, 12},
+                        {"|", 66000, 4},
+                        {"*", 65600, 12},
+                        {"**b** ", 70000, 6},
+                        {"http://example.org/x ", 70000, 6},
+                        {"[/a.pdf x] ", 70000, 4},
+                        {" :-)", 66000, 4},
+                        {"<&>\"", 66000, 4},
+                        {"|| a || b ", 70000, 4},
+                        {"  * ", 70000, 4}},
                        emit);
        }},
       {"random-pages-many", false,
@@ -325,13 +378,20 @@ const std::vector<GoldenSet>& Sets() {
        [](const Options&, const Emit& emit) { RandomPages(3, 2000, 400, 40, emit); }},
       {"constructs-large", false,
        [](const Options&, const Emit& emit) {
-         Constructs({pellora::bench::kMiB, 3 * pellora::bench::kMiB + 5}, 100000, 4 * pellora::bench::kMiB, emit);
+         Constructs({pellora::bench::kMiB, 3 * pellora::bench::kMiB + 5}, 100000,
+                    4 * pellora::bench::kMiB, emit);
        }},
       {"long-lines-large", false,
        [](const Options&, const Emit& emit) {
-         LongLineForms({{"a", 100000, 14}, {"x", 65600, 40}, {"|", 1 << 20, 15}, {"x", 200000, 64},
-                        {"*", 1 << 20, 8}, {"http://example.org/x ", 1 << 20, 8}, {" :-)", 1 << 20, 8},
-                        {"[http://wikihost/a b] ", 1 << 20, 4}, {"<", 1 << 20, 4}},
+         LongLineForms({{"a", 100000, 14},
+                        {"x", 65600, 40},
+                        {"|", 1 << 20, 15},
+                        {"x", 200000, 64},
+                        {"*", 1 << 20, 8},
+                        {"http://example.org/x ", 1 << 20, 8},
+                        {" :-)", 1 << 20, 8},
+                        {"[http://wikihost/a b] ", 1 << 20, 4},
+                        {"<", 1 << 20, 4}},
                        emit);
        }},
       {"random-long-lines", false,
@@ -373,7 +433,8 @@ bool Sha256Works() {
       {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      {std::string(1000000, 'a'),
+       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
   for (const auto& [text, digest] : vectors) {
     if (pellora::testing::Sha256Hex(text) != digest) return false;
@@ -388,9 +449,10 @@ bool Sha256Works() {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: golden_test [--full] [--update] [--only SET]... [--dump DIR] [--hashes FILE] "
-               "[--source DIR]\n");
+  std::fprintf(
+      stderr,
+      "usage: golden_test [--full] [--update] [--only SET]... [--dump DIR] [--hashes FILE] "
+      "[--source DIR]\n");
   return 2;
 }
 
@@ -418,11 +480,13 @@ int main(int argc, char** argv) {
     }
   }
   if (!Sha256Works()) {
-    std::fprintf(stderr, "golden_test: the SHA-256 implementation fails its known-answer vectors\n");
+    std::fprintf(stderr,
+                 "golden_test: the SHA-256 implementation fails its known-answer vectors\n");
     return 1;
   }
   for (const std::string& name : options.only) {
-    if (std::none_of(Sets().begin(), Sets().end(), [&](const GoldenSet& s) { return name == s.name; })) {
+    if (std::none_of(Sets().begin(), Sets().end(),
+                     [&](const GoldenSet& s) { return name == s.name; })) {
       std::fprintf(stderr, "golden_test: no set named %s\n", name.c_str());
       return 2;
     }
@@ -432,7 +496,8 @@ int main(int argc, char** argv) {
   int differing = 0;
   try {
     for (const GoldenSet& set : Sets()) {
-      const bool chosen = options.only.empty() ? (set.ci || options.full) : options.only.count(set.name) > 0;
+      const bool chosen =
+          options.only.empty() ? (set.ci || options.full) : options.only.count(set.name) > 0;
       if (!chosen) continue;
       pellora::testing::Sha256 hash;
       std::size_t pages = 0;
@@ -444,7 +509,8 @@ int main(int argc, char** argv) {
             page.text, page.config, page.cellClass,
             page.underline ? pellora::LinkStyle::Underlined : pellora::LinkStyle::Anchors);
         std::uint8_t length[8];
-        for (int b = 0; b < 8; ++b) length[b] = static_cast<std::uint8_t>(std::uint64_t{html.size()} >> (8 * b));
+        for (int b = 0; b < 8; ++b)
+          length[b] = static_cast<std::uint8_t>(std::uint64_t{html.size()} >> (8 * b));
         hash.Update(length, sizeof length);
         hash.Update(html);
         if (!dumpDir.empty()) {
@@ -458,11 +524,12 @@ int main(int argc, char** argv) {
       const std::string digest = hash.HexDigest();
       const auto recorded = table.find(set.name);
       if (options.update) {
-        std::printf("written   %-20s %s (%zu pages, %llu bytes of HTML)\n", set.name, digest.c_str(), pages,
-                    static_cast<unsigned long long>(bytes));
+        std::printf("written   %-20s %s (%zu pages, %llu bytes of HTML)\n", set.name,
+                    digest.c_str(), pages, static_cast<unsigned long long>(bytes));
         table[set.name] = digest;
       } else if (recorded == table.end()) {
-        std::printf("NO HASH   %-20s %s (%zu pages): record it with --update\n", set.name, digest.c_str(), pages);
+        std::printf("NO HASH   %-20s %s (%zu pages): record it with --update\n", set.name,
+                    digest.c_str(), pages);
         ++differing;
       } else if (recorded->second != digest) {
         std::printf("DIFFERS   %-20s %s, recorded %s (%zu pages)\n", set.name, digest.c_str(),
@@ -480,8 +547,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (differing > 0) {
-    std::printf("%d golden set(s) differ; --dump DIR on this build and on one that matches, then diff -r\n",
-                differing);
+    std::printf(
+        "%d golden set(s) differ; --dump DIR on this build and on one that matches, then diff -r\n",
+        differing);
     return 1;
   }
   return 0;

@@ -10,11 +10,11 @@ namespace pellora::model {
 
 namespace {
 
+using reference::PageSettings;
 using text::FindText;
 using text::ReplaceFirst;
 using text::SubText;
 using text::ToUpperAscii;
-using reference::PageSettings;
 
 using Int = std::int64_t;
 
@@ -25,7 +25,9 @@ struct LinkResult {
 
 bool Contains(std::string_view text, std::string_view part) { return FindText(part, text) != 0; }
 
-char At(std::string_view line, Int position) { return line[static_cast<std::size_t>(position - 1)]; }
+char At(std::string_view line, Int position) {
+  return line[static_cast<std::size_t>(position - 1)];
+}
 
 std::string Href(const std::string& url, std::string_view suffix) {
   std::string out = "<a href=\"";
@@ -99,9 +101,8 @@ struct Prefix {
 };
 
 constexpr Prefix kPrefixes[] = {
-    {"[HTTP://", true}, {"[NEWS://", true}, {"[FTP://", true}, {"[MAILTO:", true},
-    {"[/", true},       {"HTTP://", false}, {"NEWS://", false}, {"FTP://", false},
-    {"MAILTO:", false},
+    {"[HTTP://", true}, {"[NEWS://", true}, {"[FTP://", true}, {"[MAILTO:", true}, {"[/", true},
+    {"HTTP://", false}, {"NEWS://", false}, {"FTP://", false}, {"MAILTO:", false},
 };
 
 struct ToggleRow {
@@ -112,8 +113,8 @@ struct ToggleRow {
 
 // In the order of the scan's tests after bold and links; bold is index 0.
 constexpr ToggleRow kToggles[] = {
-    {"**", "<b>", "</b>"},     {"//", "<i>", "</i>"},           {"__", "<u>", "</u>"},
-    {"^^", "<sup>", "</sup>"}, {"vv", "<sub>", "</sub>"},       {"--", "<strike>", "</strike>"},
+    {"**", "<b>", "</b>"},     {"//", "<i>", "</i>"},     {"__", "<u>", "</u>"},
+    {"^^", "<sup>", "</sup>"}, {"vv", "<sub>", "</sub>"}, {"--", "<strike>", "</strike>"},
 };
 
 // Closing order at the end of a line: bold, italic, underline, strike, sup, sub.
@@ -137,8 +138,8 @@ std::string LiteralScanInline(const reference::BlockLine& line, bool codeBlockOp
 
   for (Int i = 1; i <= n; ++i) {
     std::string ch = SubText(text, i, 1);
-    const bool inTag = line.tagAt != std::string::npos &&
-                       i > static_cast<Int>(line.tagAt) && i <= static_cast<Int>(line.tagAt) + 18;
+    const bool inTag = line.tagAt != std::string::npos && i > static_cast<Int>(line.tagAt) &&
+                       i <= static_cast<Int>(line.tagAt) + 18;
     if (codeBlockOpen && (i > 18 || line.fenceLine) && !inTag) {
       ch = std::string(reference::MapCodeCharacter(ch[0]));
     }

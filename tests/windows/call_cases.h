@@ -62,8 +62,8 @@ class CallRunner {
   // for; the bytes are the HTML and whatever follows it in the buffer.
   void ConvertConfigured(const char* name, const WikiConfig* config, const std::string& page,
                          const char* cellClass = "", const void* underline = nullptr) {
-    const int32_t size = api_.WikiToHtmlConfigured(config, page.c_str(), cellClass, underline,
-                                                   nullptr, 0);
+    const int32_t size =
+        api_.WikiToHtmlConfigured(config, page.c_str(), cellClass, underline, nullptr, 0);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) + 2 : 2, '\x5a');
     const int32_t code = api_.WikiToHtmlConfigured(config, page.c_str(), cellClass, underline,
                                                    buffer.data(), buffer.size() - 1);
@@ -123,8 +123,8 @@ inline SessionIdRecord MakeRecord(int32_t first, int32_t second, const std::stri
   std::memset(&record, '.', sizeof record);  // bytes past the text must be kept
   record.FirstNumber = first;
   record.SecondNumber = second;
-  const std::size_t n = cipher.size() < sizeof record.CipherText ? cipher.size()
-                                                                 : sizeof record.CipherText - 1;
+  const std::size_t n =
+      cipher.size() < sizeof record.CipherText ? cipher.size() : sizeof record.CipherText - 1;
   std::memcpy(record.CipherText, cipher.data(), n);
   record.CipherText[n] = '\0';
   return record;
@@ -155,8 +155,8 @@ inline std::vector<Result> RunCalls(const Exports& api, const std::string& sampl
   const char* kKey = "secret";
   const std::string dawn = run.Encrypt("aes/encrypt/short", "Attack at dawn", kKey);
   const std::string block = run.Encrypt("aes/encrypt/one-block", "0123456789abcdef", kKey);
-  const std::string high = run.Encrypt("aes/encrypt/high-bytes",
-                                       "\xe4\xf6\xfc\xdf and more than thirty-two bytes of text", kKey);
+  const std::string high = run.Encrypt(
+      "aes/encrypt/high-bytes", "\xe4\xf6\xfc\xdf and more than thirty-two bytes of text", kKey);
   const std::string longKey = run.Encrypt("aes/encrypt/long-key", "x", "0123456789abcdefIGNORED");
   run.Encrypt("aes/encrypt/null-key", "x", nullptr);
   run.Encrypt("aes/encrypt/empty", "", kKey);
@@ -175,11 +175,10 @@ inline std::vector<Result> RunCalls(const Exports& api, const std::string& sampl
 
   // Session identifiers under the server name of the load-time defaults; the
   // encrypted one then goes to links to the own server.
-  SessionIdRecord session = run.Session("session/encrypt/load", api.EncryptSessionId,
-                                        MakeRecord(4711, 815, ""));
+  SessionIdRecord session =
+      run.Session("session/encrypt/load", api.EncryptSessionId, MakeRecord(4711, 815, ""));
   run.Convert("wiki/session-from-encrypt", "http://localhost/page [http://localhost/a b]");
-  run.Session("session/decrypt/load", api.DecryptSessionId,
-              MakeRecord(0, 0, session.CipherText));
+  run.Session("session/decrypt/load", api.DecryptSessionId, MakeRecord(0, 0, session.CipherText));
   run.Session("session/encrypt/extremes", api.EncryptSessionId,
               MakeRecord(-2147483647 - 1, 2147483647, ""));
   const std::string noMark = run.Encrypt("aes/encrypt/no-mark", "plain session text", "localhost");
@@ -245,8 +244,7 @@ inline std::vector<Result> RunCalls(const Exports& api, const std::string& sampl
   session = run.Session("session/encrypt/host", api.EncryptSessionId, MakeRecord(1, 2, ""));
   run.Convert("wiki/host/session", hostLinks);
   run.Session("session/decrypt/host", api.DecryptSessionId, MakeRecord(0, 0, session.CipherText));
-  run.Session("session/decrypt/other-server", api.DecryptSessionId,
-              MakeRecord(0, 0, "CAFE"));
+  run.Session("session/decrypt/other-server", api.DecryptSessionId, MakeRecord(0, 0, "CAFE"));
 
   // Text fields that fill their whole field, and icons after the text.
   std::memset(config.ServerName, 's', sizeof config.ServerName);
@@ -257,8 +255,8 @@ inline std::vector<Result> RunCalls(const Exports& api, const std::string& sampl
   run.Convert("wiki/full-fields", "[/x.zip z] [/y.doc] :-)");
   if (betweenCalls != nullptr) betweenCalls();
   run.Convert("wiki/full-fields/after-thread", "[/x.zip z] [/y.doc] :-)");
-  session = run.Session("session/encrypt/full-fields", api.EncryptSessionId,
-                        MakeRecord(12, 34, ""));
+  session =
+      run.Session("session/encrypt/full-fields", api.EncryptSessionId, MakeRecord(12, 34, ""));
   run.Session("session/decrypt/full-fields", api.DecryptSessionId,
               MakeRecord(0, 0, session.CipherText));
   return run.Take();

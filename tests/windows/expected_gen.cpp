@@ -52,9 +52,10 @@ int main(int argc, char** argv) {
     std::cerr << "cannot read " << argv[1] << "\n";
     return 2;
   }
-  const pellora_calls::Exports api{&WikiToHtml,           &DecryptSessionId,     &EncryptSessionId,
-                                   &AESDecrypt,           &AESEncrypt,           &InitWikiPage,
-                                   &WikiToHtmlConfigured, &EncryptSessionIdWith, &DecryptSessionIdWith};
+  const pellora_calls::Exports api{
+      &WikiToHtml,           &DecryptSessionId,     &EncryptSessionId,
+      &AESDecrypt,           &AESEncrypt,           &InitWikiPage,
+      &WikiToHtmlConfigured, &EncryptSessionIdWith, &DecryptSessionIdWith};
   const std::vector<pellora_calls::Result> results = pellora_calls::RunCalls(api, page.str());
 
   std::ostringstream out;

@@ -29,13 +29,15 @@ static_assert(std::is_same<decltype(&::AESDecrypt), pellora_calls::CryptFn>::val
 static_assert(std::is_same<decltype(&::AESEncrypt), pellora_calls::CryptFn>::value, "AESEncrypt");
 static_assert(std::is_same<decltype(&::InitWikiPage), pellora_calls::InitWikiPageFn>::value,
               "InitWikiPage");
-static_assert(std::is_same<decltype(&::WikiToHtmlConfigured),
-                           pellora_calls::WikiToHtmlConfiguredFn>::value,
-              "WikiToHtmlConfigured");
-static_assert(std::is_same<decltype(&::EncryptSessionIdWith), pellora_calls::SessionIdWithFn>::value,
-              "EncryptSessionIdWith");
-static_assert(std::is_same<decltype(&::DecryptSessionIdWith), pellora_calls::SessionIdWithFn>::value,
-              "DecryptSessionIdWith");
+static_assert(
+    std::is_same<decltype(&::WikiToHtmlConfigured), pellora_calls::WikiToHtmlConfiguredFn>::value,
+    "WikiToHtmlConfigured");
+static_assert(
+    std::is_same<decltype(&::EncryptSessionIdWith), pellora_calls::SessionIdWithFn>::value,
+    "EncryptSessionIdWith");
+static_assert(
+    std::is_same<decltype(&::DecryptSessionIdWith), pellora_calls::SessionIdWithFn>::value,
+    "DecryptSessionIdWith");
 
 // Calls fn with count 32-bit arguments (args[0] first, pushed last) on a
 // stack whose pointer is misalign bytes past a multiple of 16 at the call
@@ -54,16 +56,16 @@ asm(".text\n"
     "  pushl %esi\n"
     "  pushl %edi\n"
     "  pushl %ebx\n"
-    "  movl %esp, %ebx\n"          // restored at the end
-    "  movl 12(%ebp), %esi\n"      // args
-    "  movl 16(%ebp), %ecx\n"      // count
+    "  movl %esp, %ebx\n"      // restored at the end
+    "  movl 12(%ebp), %esi\n"  // args
+    "  movl 16(%ebp), %ecx\n"  // count
     "  andl $-16, %esp\n"
-    "  leal 0(,%ecx,4), %eax\n"    // drop the stack pointer so that after the
-    "  addl 20(%ebp), %eax\n"      // 4 * count bytes of arguments it is
-    "  negl %eax\n"                // misalign past a multiple of 16
+    "  leal 0(,%ecx,4), %eax\n"  // drop the stack pointer so that after the
+    "  addl 20(%ebp), %eax\n"    // 4 * count bytes of arguments it is
+    "  negl %eax\n"              // misalign past a multiple of 16
     "  andl $15, %eax\n"
     "  subl %eax, %esp\n"
-    "  movl %esp, %edi\n"          // the stack pointer before the arguments
+    "  movl %esp, %edi\n"  // the stack pointer before the arguments
     "1:\n"
     "  testl %ecx, %ecx\n"
     "  jz 2f\n"
@@ -73,7 +75,7 @@ asm(".text\n"
     "2:\n"
     "  call *8(%ebp)\n"
     "  movl %edi, %ecx\n"
-    "  subl %esp, %ecx\n"          // bytes the callee left behind
+    "  subl %esp, %ecx\n"  // bytes the callee left behind
     "  movl 24(%ebp), %edx\n"
     "  movl %ecx, (%edx)\n"
     "  movl %ebx, %esp\n"
@@ -129,8 +131,8 @@ std::string Describe(const std::string& expected, const std::string& actual) {
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
   const std::size_t from = at < 20 ? 0 : at - 20;
   return "bytes differ at " + std::to_string(at) + " (sizes " + std::to_string(expected.size()) +
-         ", " + std::to_string(actual.size()) + ")\n  expected: " +
-         Printable(expected, from, 80) + "\n  actual:   " + Printable(actual, from, 80);
+         ", " + std::to_string(actual.size()) + ")\n  expected: " + Printable(expected, from, 80) +
+         "\n  actual:   " + Printable(actual, from, 80);
 }
 
 // GetProcAddress gives every export one type; through void (*)() it becomes
@@ -147,10 +149,11 @@ struct ExportName {
 };
 
 const ExportName kExports[] = {
-    {"WikiToHtml", 1, 12}, {"DecryptSessionId", 2, 4}, {"EncryptSessionId", 3, 4},
-    {"AESDecrypt", 4, 12}, {"AESEncrypt", 5, 12},      {"InitWikiPage", 6, 4},
-    {"WikiToHtmlSized", 7, 20}, {"WikiToHtmlConfigured", 8, 24}, {"EncryptSessionIdWith", 9, 8},
-    {"DecryptSessionIdWith", 10, 8},
+    {"WikiToHtml", 1, 12},          {"DecryptSessionId", 2, 4},
+    {"EncryptSessionId", 3, 4},     {"AESDecrypt", 4, 12},
+    {"AESEncrypt", 5, 12},          {"InitWikiPage", 6, 4},
+    {"WikiToHtmlSized", 7, 20},     {"WikiToHtmlConfigured", 8, 24},
+    {"EncryptSessionIdWith", 9, 8}, {"DecryptSessionIdWith", 10, 8},
 };
 constexpr int kExportCount = sizeof kExports / sizeof kExports[0];
 
@@ -173,8 +176,8 @@ bool CheckExportTable(HMODULE dll, pellora_calls::Exports& api) {
           std::string(e.Name) + " resolves by ordinal " + std::to_string(e.Ordinal) +
               " to the same address");
     const std::string size = "@" + std::to_string(e.ArgumentBytes);
-    for (const std::string& decorated :
-         {"_" + std::string(e.Name) + size, std::string(e.Name) + size, "_" + std::string(e.Name)}) {
+    for (const std::string& decorated : {"_" + std::string(e.Name) + size,
+                                         std::string(e.Name) + size, "_" + std::string(e.Name)}) {
       Check(GetProcAddress(dll, decorated.c_str()) == nullptr, decorated + " does not resolve");
     }
   }
@@ -218,20 +221,20 @@ void CheckCalls(const pellora_calls::Exports& api) {
   g_api = &api;
   const std::vector<pellora_calls::Result> results =
       pellora_calls::RunCalls(api, pellora_expected::kSamplePage, &RunThread);
-  const std::size_t expectedCount = sizeof pellora_expected::kCases / sizeof pellora_expected::kCases[0];
-  Check(results.size() == expectedCount,
-        "number of calls: " + std::to_string(results.size()) + ", expected " +
-            std::to_string(expectedCount));
+  const std::size_t expectedCount =
+      sizeof pellora_expected::kCases / sizeof pellora_expected::kCases[0];
+  Check(results.size() == expectedCount, "number of calls: " + std::to_string(results.size()) +
+                                             ", expected " + std::to_string(expectedCount));
   for (std::size_t i = 0; i < results.size() && i < expectedCount; ++i) {
     const pellora_expected::Case& want = pellora_expected::kCases[i];
     const pellora_calls::Result& got = results[i];
     const std::string expectedBytes(want.Bytes, want.Size);
-    if (!Check(got.Name == want.Name, "call " + std::to_string(i) + " is " + got.Name +
-                                          ", expected " + want.Name)) {
+    if (!Check(got.Name == want.Name,
+               "call " + std::to_string(i) + " is " + got.Name + ", expected " + want.Name)) {
       return;  // the sequences went apart; the rest would not line up
     }
-    Check(got.Code == want.Code, got.Name + ": result " + std::to_string(got.Code) +
-                                     ", expected " + std::to_string(want.Code));
+    Check(got.Code == want.Code, got.Name + ": result " + std::to_string(got.Code) + ", expected " +
+                                     std::to_string(want.Code));
     Check(got.Bytes == expectedBytes, got.Name + ": " + Describe(expectedBytes, got.Bytes));
   }
 }
@@ -244,19 +247,19 @@ void CheckStackCleanup(const pellora_calls::Exports& api) {
   const uint32_t three[] = {1, 2, 3};
   uint32_t result =
       pellora_call_measured(reinterpret_cast<const void*>(&CallerPops), three, 3, 0, &left);
-  Check(result == 123 && left == 12, "measurement sees a __cdecl function leave 12 bytes, left " +
-                                         std::to_string(left));
+  Check(result == 123 && left == 12,
+        "measurement sees a __cdecl function leave 12 bytes, left " + std::to_string(left));
   result = pellora_call_measured(reinterpret_cast<const void*>(&CalleePops), three, 3, 0, &left);
-  Check(result == 123 && left == 0, "measurement sees a __stdcall function leave 0 bytes, left " +
-                                        std::to_string(left));
+  Check(result == 123 && left == 0,
+        "measurement sees a __stdcall function leave 0 bytes, left " + std::to_string(left));
 
   for (uint32_t misalign = 0; misalign < 16; misalign += 4) {
     const std::string at = " (stack at 16n+" + std::to_string(misalign) + ")";
     auto measure = [&](const char* name, const void* fn, std::vector<uint32_t> args,
                        uint32_t expected) {
       left = 0xffffffffu;
-      const uint32_t got = pellora_call_measured(fn, args.data(),
-                                                 static_cast<uint32_t>(args.size()), misalign, &left);
+      const uint32_t got = pellora_call_measured(
+          fn, args.data(), static_cast<uint32_t>(args.size()), misalign, &left);
       Check(left == 0, name + at + " leaves " + std::to_string(left) + " bytes on the stack");
       Check(got == expected, name + at + " returns " + std::to_string(got) + ", expected " +
                                  std::to_string(expected));
@@ -281,8 +284,8 @@ void CheckStackCleanup(const pellora_calls::Exports& api) {
     std::strcpy(own.ServerName, "a");
     own.Emoticons = 1;
     std::vector<char> configured(4096, '\x7f');
-    const int32_t configuredSize = api.WikiToHtmlConfigured(&own, "[/a b] :-) **c**", "c", nullptr,
-                                                            nullptr, 0);
+    const int32_t configuredSize =
+        api.WikiToHtmlConfigured(&own, "[/a b] :-) **c**", "c", nullptr, nullptr, 0);
     measure("WikiToHtmlConfigured", reinterpret_cast<const void*>(api.WikiToHtmlConfigured),
             {word(&own), word("[/a b] :-) **c**"), word("c"), word(nullptr),
              word(configured.data()), static_cast<uint32_t>(configured.size())},
@@ -298,11 +301,11 @@ void CheckStackCleanup(const pellora_calls::Exports& api) {
     Check(std::strcmp(plain, "a text of more than one block") == 0,
           "AESDecrypt" + at + " gives the text back");
     SessionIdRecord record = pellora_calls::MakeRecord(5, 6, "");
-    measure("EncryptSessionId", reinterpret_cast<const void*>(api.EncryptSessionId), {word(&record)},
-            0);
+    measure("EncryptSessionId", reinterpret_cast<const void*>(api.EncryptSessionId),
+            {word(&record)}, 0);
     record.FirstNumber = record.SecondNumber = 0;
-    measure("DecryptSessionId", reinterpret_cast<const void*>(api.DecryptSessionId), {word(&record)},
-            0);
+    measure("DecryptSessionId", reinterpret_cast<const void*>(api.DecryptSessionId),
+            {word(&record)}, 0);
     Check(record.FirstNumber == 5 && record.SecondNumber == 6,
           "DecryptSessionId" + at + " gives the numbers back");
     SessionIdRecord with = pellora_calls::MakeRecord(7, 8, "");
@@ -378,7 +381,8 @@ void CheckVersionResource(const char* path) {
   const std::string fileVersion = text("FileVersion");
   const std::string productVersion = text("ProductVersion");
   Check(fileVersion == PELLORA_EXPECT_FILE_VERSION, "string FileVersion is " + fileVersion);
-  Check(productVersion == PELLORA_EXPECT_PRODUCT_VERSION, "string ProductVersion is " + productVersion);
+  Check(productVersion == PELLORA_EXPECT_PRODUCT_VERSION,
+        "string ProductVersion is " + productVersion);
   Check(text("OriginalFilename") == "Pellora2.dll", "string OriginalFilename is Pellora2.dll");
 }
 
@@ -410,7 +414,8 @@ int main(int argc, char** argv) {
   const std::string path = WithBackslashes(argv[1]);
   std::printf("loading %s\n", path.c_str());
   HMODULE dll = LoadLibraryA(path.c_str());
-  if (Check(dll != nullptr, "LoadLibrary " + path + " (error " + std::to_string(GetLastError()) + ")")) {
+  if (Check(dll != nullptr,
+            "LoadLibrary " + path + " (error " + std::to_string(GetLastError()) + ")")) {
     char loaded[MAX_PATH] = {};
     GetModuleFileNameA(dll, loaded, MAX_PATH);
     Check(lstrcmpiA(WithBackslashes(loaded).c_str(), path.c_str()) == 0,

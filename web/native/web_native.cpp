@@ -22,9 +22,7 @@
 
 namespace {
 
-bool ReadExactly(void* into, std::size_t size) {
-  return std::fread(into, 1, size, stdin) == size;
-}
+bool ReadExactly(void* into, std::size_t size) { return std::fread(into, 1, size, stdin) == size; }
 
 std::string ReadText() {
   std::uint32_t size = 0;
@@ -67,11 +65,11 @@ int Serve() {
       if (record.size() != sizeof config) return 1;
       std::memcpy(&config, record.data(), sizeof config);
       InitWikiPage(&config);
-      const std::int32_t length =
-          WikiToHtmlSized(page.c_str(), cellClass.c_str(), underline ? &config : nullptr, nullptr, 0);
+      const std::int32_t length = WikiToHtmlSized(page.c_str(), cellClass.c_str(),
+                                                  underline ? &config : nullptr, nullptr, 0);
       std::string html(length < 0 ? 0 : length + 1, '\0');
-      const std::int32_t code = WikiToHtmlSized(page.c_str(), cellClass.c_str(),
-                                                underline ? &config : nullptr, html.data(), html.size());
+      const std::int32_t code = WikiToHtmlSized(
+          page.c_str(), cellClass.c_str(), underline ? &config : nullptr, html.data(), html.size());
       WriteNumber(code);
       WriteText(std::string_view(html.c_str(), code < 0 ? 0 : code));
     } else if (kind == 'E' || kind == 'D') {
@@ -93,13 +91,15 @@ int Serve() {
         const std::string hex = ReadText();
         std::memcpy(record.CipherText, hex.data(), std::min(hex.size(), sizeof record.CipherText));
       }
-      std::memcpy(config.ServerName, server.data(), std::min(server.size(), sizeof config.ServerName));
+      std::memcpy(config.ServerName, server.data(),
+                  std::min(server.size(), sizeof config.ServerName));
       if (server.size() < sizeof config.ServerName) config.ServerName[server.size()] = '\0';
       InitWikiPage(&config);
       const std::int32_t code = kind == 'S' ? EncryptSessionId(&record) : DecryptSessionId(&record);
       WriteNumber(code);
       if (kind == 'S') {
-        WriteText(std::string_view(record.CipherText, strnlen(record.CipherText, sizeof record.CipherText)));
+        WriteText(std::string_view(record.CipherText,
+                                   strnlen(record.CipherText, sizeof record.CipherText)));
       } else {
         WriteNumber(record.FirstNumber);
         WriteNumber(record.SecondNumber);
@@ -137,7 +137,8 @@ int Speed(const char* path, int repetitions) {
   const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const WikiConfig config = pellora::bench::BenchConfig(true);
   std::size_t htmlSize = 0;
-  const double api = BestRate(page, repetitions, [&] { htmlSize = pellora::ConvertPage(page, config).size(); });
+  const double api =
+      BestRate(page, repetitions, [&] { htmlSize = pellora::ConvertPage(page, config).size(); });
   std::string output(htmlSize + 1, '\0');
   std::int32_t length = 0;
   const double entry = BestRate(page, repetitions, [&] {

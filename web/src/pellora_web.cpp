@@ -49,8 +49,8 @@ std::int32_t ConvertInto(const WikiConfig* config, const char* page, std::size_t
         WikiToHtmlConfigured(config, page, cellClass, underlineLinks, gHtml.data(), gHtml.size());
     if (length >= 0 && static_cast<std::size_t>(length) >= gHtml.size()) {
       gHtml.resize(static_cast<std::size_t>(length) + 1);
-      length = WikiToHtmlConfigured(config, page, cellClass, underlineLinks, gHtml.data(),
-                                    gHtml.size());
+      length =
+          WikiToHtmlConfigured(config, page, cellClass, underlineLinks, gHtml.data(), gHtml.size());
     }
     gResult = gHtml.data();
     return length;
@@ -101,7 +101,8 @@ EMSCRIPTEN_KEEPALIVE std::int32_t pellora_web_convert_utf8(const WikiConfig* con
                                                            const char* cellClass,
                                                            std::int32_t underline) {
   try {
-    pellora::Utf8Conversion converted = pellora::Utf8PageToWindows1252(std::string_view(page, size));
+    pellora::Utf8Conversion converted =
+        pellora::Utf8PageToWindows1252(std::string_view(page, size));
     if (converted.InvalidAt) return kInvalidUtf8;
     const std::int32_t length = ConvertInto(config, converted.Bytes.c_str(), converted.Bytes.size(),
                                             cellClass, underline != 0);

@@ -28,8 +28,9 @@ int main() {
   config.IconPath = "/icons/";
   config.Emoticons = pellora::Flag::On;
   const std::string html = pellora::ConvertPage("**Hello** :-) there", config);
-  Expect(html == "<b>Hello</b><img src=\"/icons/emoticon-smile.gif\" width=\"14\" height=\"12\" "
-                 "alt=\":-)\">there<br>\r\n",
+  Expect(html ==
+             "<b>Hello</b><img src=\"/icons/emoticon-smile.gif\" width=\"14\" height=\"12\" "
+             "alt=\":-)\">there<br>\r\n",
          "ConvertPage");
 
   const WikiConfig record = config.ToRecord();

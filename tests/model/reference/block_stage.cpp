@@ -11,7 +11,6 @@
 
 namespace pellora::model::reference {
 
-
 // ***  settings  ***
 // The page settings.
 PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellClass,
@@ -32,7 +31,6 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
   return settings;
 }
 
-
 // ***  blocks  ***
 // the block stage of a line.
 //
@@ -48,10 +46,8 @@ struct HeadingLevel {
 
 // Tried from the deepest level up, each on the text the levels before left.
 constexpr HeadingLevel kHeadings[] = {
-    {"===== ", "<H5> ", " =====", "</H5> "},
-    {"==== ", "<H4> ", " ====", "</H4> "},
-    {"=== ", "<H3> ", " ===", "</H3> "},
-    {"== ", "<H2> ", " ==", "</H2> "},
+    {"===== ", "<H5> ", " =====", "</H5> "}, {"==== ", "<H4> ", " ====", "</H4> "},
+    {"=== ", "<H3> ", " ===", "</H3> "},     {"== ", "<H2> ", " ==", "</H2> "},
     {"= ", "<H1> ", " =", "</H1> "},
 };
 
@@ -162,7 +158,6 @@ BlockLine RenderBlock(std::string_view line, ConverterState& state, const PageSe
   result.text = std::move(text);
   return result;
 }
-
 
 // ***  lists  ***
 // nested bulleted and numbered lists.
@@ -320,7 +315,6 @@ ListItem RenderNumberedItem(std::string line, std::string_view marker, ListStack
   return {std::move(front), level};
 }
 
-
 // ***  tables  ***
 // tables, written as rows of cells between double vertical bars.
 namespace tables_local {
@@ -371,7 +365,6 @@ std::string RenderTableLine(std::string_view line, std::string_view cellClass, b
   front += text::ReplaceAll(row, "||", separator);
   return front;
 }
-
 
 // ***  code blocks  ***
 // code blocks, fenced by "{{{" / "}}}" or by code tags.
@@ -424,7 +417,6 @@ std::string_view MapCodeCharacter(char ch) {
     default: return {&kBytes.bytes[static_cast<unsigned char>(ch)], 1};
   }
 }
-
 
 // ***  emoticons  ***
 // emoticons, small character pictures turned into image tags.
@@ -511,7 +503,6 @@ std::string ReplaceEmoticon(std::string_view text, int code, const PageSettings&
   return out;
 }
 
-
 // ***  links  ***
 // bare and bracketed links, and attachment icons.
 //
@@ -536,8 +527,8 @@ constexpr StopSet kUrlStop;
 
 // File-type icons, first extension found anywhere in the target wins.
 constexpr std::string_view kIconExtensions[] = {
-    ".zip", ".pdf", ".doc", ".xls", ".wav", ".txt", ".ppt",
-    ".mov", ".mp3", ".mpeg", ".mpg", ".gz", ".chm", ".avi",
+    ".zip", ".pdf", ".doc",  ".xls", ".wav", ".txt", ".ppt",
+    ".mov", ".mp3", ".mpeg", ".mpg", ".gz",  ".chm", ".avi",
 };
 
 void AppendHref(std::string& html, std::string_view scheme, std::string_view rest,
@@ -638,8 +629,8 @@ RenderedLink RenderBareLink(std::string_view line, std::size_t start, std::size_
   return link;
 }
 
-RenderedLink RenderBracketLink(std::string_view line, std::size_t start,
-                               std::size_t prefixLength, const PageSettings& settings) {
+RenderedLink RenderBracketLink(std::string_view line, std::size_t start, std::size_t prefixLength,
+                               const PageSettings& settings) {
   const std::size_t restAt = start + prefixLength;
   // The URL ends before the first space, "]" or "<" (a "<" can only be
   // markup added to the line, since the line's own angle brackets are
@@ -686,12 +677,12 @@ RenderedLink RenderBracketLink(std::string_view line, std::size_t start,
   }
   const bool suffix =
       settings.SessionIdInLinks == 1 && reference::PointsAtOwnServer(rest, settings.ServerName);
-  if (settings.AttachmentIcons != 0) linkText = reference::AddAttachmentIcon(std::move(linkText), rest, settings);
+  if (settings.AttachmentIcons != 0)
+    linkText = reference::AddAttachmentIcon(std::move(linkText), rest, settings);
   AppendHref(html, scheme, rest, suffix ? std::string_view(settings.SessionSuffix) : "");
   html += linkText;
   html += "</a>";
   return link;
 }
-
 
 }  // namespace pellora::model::reference

@@ -97,8 +97,8 @@ BlockLine RenderBlock(std::string_view line, ConverterState& state, const PageSe
 
 RenderedLink RenderBareLink(std::string_view line, std::size_t start, std::size_t prefixLength,
                             const PageSettings& settings);
-RenderedLink RenderBracketLink(std::string_view line, std::size_t start,
-                               std::size_t prefixLength, const PageSettings& settings);
+RenderedLink RenderBracketLink(std::string_view line, std::size_t start, std::size_t prefixLength,
+                               const PageSettings& settings);
 bool PointsAtOwnServer(std::string_view rest, std::string_view serverName);
 std::string AddAttachmentIcon(std::string linkText, std::string_view target,
                               const PageSettings& settings);
