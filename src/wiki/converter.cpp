@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "pellora/pellora.hpp"
 #include "text/text.h"
 #include "wiki/find_any.h"
 #include "wiki/output_buffer.h"
@@ -63,10 +64,7 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
   settings.UnderlineLinks = underlineLinks;
   // The session identifier may come from a decrypted URL parameter; escaped,
   // it cannot end the attribute it is written into.
-  OutputBuffer suffix;
-  suffix += kSessionMarker;
-  AppendHtmlEscaped(suffix, settings.SessionId);
-  settings.SessionSuffix = suffix.ToString();
+  settings.SessionSuffix = std::string(kSessionMarker) + EscapeHtml(settings.SessionId);
   SetRootLinks(settings);
   settings.TableSeparator = "</td><td Class=\"";
   settings.TableSeparator += cellClass;

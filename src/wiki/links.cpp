@@ -67,18 +67,6 @@ void AppendQuoteEscaped(OutputBuffer& out, std::string_view text) {
   }
 }
 
-void AppendHtmlEscaped(OutputBuffer& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c; break;
-    }
-  }
-}
-
 bool PointsAtOwnServer(std::string_view rest, std::string_view serverName) {
   if (serverName.empty() || rest.size() < serverName.size()) return false;
   if (!EqualNoCase(rest.substr(0, serverName.size()), serverName)) return false;

@@ -210,8 +210,6 @@ void SetRootLinks(PageSettings& settings);
 
 // Writes text with each double quote as "&quot;".
 void AppendQuoteEscaped(OutputBuffer& out, std::string_view text);
-// Writes text with "&", double quote, "<" and ">" as entities.
-void AppendHtmlEscaped(OutputBuffer& out, std::string_view text);
 
 // ***  Emoticons  ***
 
