@@ -159,4 +159,44 @@ TEST(ModelDifferential, RandomLinesMatchInAndOutOfCodeBlocks) {
   }
 }
 
+// Every line up to a length over a few characters, after a line that leaves
+// something open or nothing: the headings' five levels (each tried on what
+// the deeper ones left, a marker's space shared with the next), list items
+// and table rows meet in short lines that random pages rarely hold.
+TEST(ModelDifferential, EveryShortLineOfBlockCharactersMatches) {
+  struct Alphabet {
+    const char* before;  // the page's first line, with its break
+    std::string_view characters;
+    std::size_t longest;
+  };
+  const Alphabet alphabets[] = {
+      {"", "= ", 13},   {"", "= x", 8},              {"  * a\r\n", "= x", 6},
+      {"", " *.1|", 6}, {"    1. a\r\n", " *a.#", 6}, {"|| a ||\r\n", "| x", 8},
+  };
+  const WikiConfig config = pellora::DefaultWikiConfig();
+  for (const Alphabet& a : alphabets) {
+    const std::size_t base = a.characters.size();
+    std::string line;
+    for (std::size_t length = 1; length <= a.longest; ++length) {
+      std::size_t count = 1;
+      for (std::size_t k = 0; k < length; ++k) count *= base;
+      for (std::size_t number = 0; number < count; ++number) {
+        line.clear();
+        for (std::size_t rest = number, k = 0; k < length; ++k, rest /= base) {
+          line += a.characters[rest % base];
+        }
+        const std::string page = a.before + line + "\r\nx";
+        const std::string expected = LiteralConvertPage(page, config, "c", false);
+        const std::string actual = ConvertPage(page, config, "c", false);
+        if (actual != expected) {
+          ADD_FAILURE() << "page:     " << testing::PrintToString(page)
+                        << "\nexpected: " << testing::PrintToString(expected)
+                        << "\nactual:   " << testing::PrintToString(actual);
+          return;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -67,6 +67,21 @@ char* WriteAngleEscaped(char* to, std::string_view text) {
 
 namespace {
 
+// The longest run of "=" that a space follows: no level deeper than that has
+// an opening marker, and applying a level never lengthens such a run (the
+// tags begin with "<" and their spaces follow ">").
+std::size_t LongestOpeningRun(std::string_view text) {
+  const std::size_t n = text.size();
+  std::size_t longest = 0;
+  for (std::size_t at = FindAnyOf<'='>(text.data(), 0, n); at < n;) {
+    std::size_t end = at;
+    while (end < n && text[end] == '=') ++end;
+    if (end < n && text[end] == ' ' && end - at > longest) longest = end - at;
+    at = FindAnyOf<'='>(text.data(), end, n);
+  }
+  return longest;
+}
+
 // The first opening marker of `equals` equals signs in text (that many "="
 // and a space), or npos. Such a marker is the end of a run of "=" that a
 // space follows and that is at least as long: the first such run holds it.
@@ -81,35 +96,59 @@ std::size_t FindOpening(std::string_view text, std::size_t equals) {
   return std::string::npos;
 }
 
-// The first closing marker (a space and `equals` equals signs), or npos:
-// the first run of "=" at least that long that follows a space.
-std::size_t FindClosing(std::string_view text, std::size_t equals) {
+// Where the first closing marker's "=" begin (a space and `equals` equals
+// signs), or npos: the first run of "=" at least that long that follows a
+// space. spaceBefore says whether a space stands before the text, for a run
+// at its start.
+std::size_t FindClosingRun(std::string_view text, std::size_t equals, bool spaceBefore) {
   const std::size_t n = text.size();
   for (std::size_t at = FindAnyOf<'='>(text.data(), 0, n); at < n;) {
     std::size_t end = at;
     while (end < n && text[end] == '=') ++end;
-    if (at > 0 && text[at - 1] == ' ' && end - at >= equals) return at - 1;
+    const bool afterSpace = at > 0 ? text[at - 1] == ' ' : spaceBefore;
+    if (afterSpace && end - at >= equals) return at;
     at = FindAnyOf<'='>(text.data(), end, n);
   }
   return std::string::npos;
 }
 
+// One level, as the markup defines it: the first opening marker becomes the
+// start tag and counts only when the text that gives (the trial text) holds
+// a closing marker, whose first then becomes the end tag. The trial text is
+// never built: it is the text before the marker (where the opening's run now
+// ends), the start tag, whose last character is a space, and the text after
+// the marker, and its first closing marker is found in those parts.
+void ApplyHeadingLevel(std::string& text, const HeadingLevel& h, std::size_t equals) {
+  const std::size_t open = FindOpening(text, equals);
+  if (open == std::string::npos) return;
+  const std::string_view view(text);
+  const std::size_t before = FindClosingRun(view.substr(0, open), equals, false);
+  if (before != std::string::npos) {
+    text.replace(open, equals + 1, h.openTag);
+    text.replace(before - 1, equals + 1, h.closeTag);
+    return;
+  }
+  const std::size_t restAt = open + equals + 1;
+  const std::size_t after = FindClosingRun(view.substr(restAt), equals, true);
+  if (after == std::string::npos) return;
+  if (after == 0) {
+    // The closing marker begins with the start tag's space, which was the
+    // opening marker's.
+    text.replace(restAt - 1, equals + 1, h.closeTag);
+    text.replace(open, equals, h.openTag.substr(0, h.openTag.size() - 1));
+  } else {
+    text.replace(restAt + after - 1, equals + 1, h.closeTag);
+    text.replace(open, equals + 1, h.openTag);
+  }
+}
+
 }  // namespace
 
-void ApplyHeadings(std::string& text, std::string& scratch) {
-  for (std::size_t level = 0; level < std::size(kHeadings); ++level) {
-    const HeadingLevel& h = kHeadings[level];
-    const std::size_t equals = std::size(kHeadings) - level;
-    const std::size_t open = FindOpening(text, equals);
-    if (open == std::string::npos) continue;
-    scratch.assign(text, 0, open);
-    scratch += h.openTag;
-    scratch.append(text, open + h.open.size(), std::string::npos);
-    const std::size_t close = FindClosing(scratch, equals);
-    if (close == std::string::npos) continue;
-    text.assign(scratch, 0, close);
-    text += h.closeTag;
-    text.append(scratch, close + h.close.size(), std::string::npos);
+void ApplyHeadings(std::string& text, std::string& /*scratch: no trial text is built*/) {
+  // Tried from the deepest level up, each on the text the levels before left.
+  const std::size_t longest = LongestOpeningRun(text);
+  for (std::size_t equals = longest < 5 ? longest : 5; equals >= 1; --equals) {
+    ApplyHeadingLevel(text, kHeadings[std::size(kHeadings) - equals], equals);
   }
 }
 
