@@ -5,8 +5,8 @@
 // characters after leading blanks (RouteOf, once a line, in the driver), and
 // for the lines that need more than that (RenderBlockInto): hands it to the
 // rule, list or code-fence handler (or the table handler, when lists are
-// open), then closes the lists and the table that the line ends. The inline
-// scanner runs over the result.
+// open), closes the lists and the table that the line ends, and writes the
+// line once, from its parts. The inline scanner runs over the result.
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -29,16 +29,6 @@ constexpr HeadingLevel kHeadings[] = {
     {"=== ", "<H3> ", " ===", "</H3> "},     {"== ", "<H2> ", " ==", "</H2> "},
     {"= ", "<H1> ", " =", "</H1> "},
 };
-
-// text.find("<br>", from), looking at the "<" only.
-std::size_t FindBreakTag(std::string_view text, std::size_t from) {
-  const std::size_t n = text.size();
-  for (std::size_t at = FindAnyOf<'<'>(text.data(), from, n); at < n;
-       at = FindAnyOf<'<'>(text.data(), at + 1, n)) {
-    if (n - at >= 4 && text[at + 1] == 'b' && text[at + 2] == 'r' && text[at + 3] == '>') return at;
-  }
-  return std::string::npos;
-}
 
 }  // namespace
 
@@ -152,21 +142,24 @@ void ApplyHeadings(std::string& text, std::string& /*scratch: no trial text is b
   }
 }
 
-std::string RenderRule(std::string text) {
+void AppendRule(OutputBuffer& out, std::string_view line) {
   // The first "----" becomes "<HR>", then every "-" left goes.
-  const std::size_t rule = text.find("----");
-  if (rule == std::string::npos) return text;
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == rule) {
+  const std::size_t rule = line.find("----");
+  if (rule == std::string_view::npos) {
+    out += line;
+    return;
+  }
+  const std::size_t n = line.size();
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t dash = FindAnyOf<'-'>(line.data(), i, n);
+    out.Append(line.data() + i, dash - i);
+    if (dash == rule) {
       out += "<HR>";
-      i += 3;
-    } else if (text[i] != '-') {
-      out += text[i];
+      i = dash + 4;
+    } else {
+      i = dash + 1;
     }
   }
-  return out;
 }
 
 BlockRoute RouteOf(char m0, char m1, bool codeBlockOpen) {
@@ -184,100 +177,115 @@ BlockRoute RouteOf(char m0, char m1, bool codeBlockOpen) {
 
 namespace {
 
+constexpr std::size_t kBreakSize = 6;  // "<br>\r\n"
+
+// A line as the block stage writes it, after the end tags of the lists and
+// the table it leaves and what an item puts in front of itself: lead (the
+// blanks before an item's marker), tag ("<li>" or a code block's tag), body
+// and end (the line break, or the item's end tag).
+struct LineParts {
+  std::string_view lead, tag, body, end;
+};
+
 // The end of a line's block stage: the end tags of the lists it leaves
-// (innermost first) and of the table go in front of it, and inside a code
-// block it keeps only the CR LF of its line break.
-void CloseAndBreak(BlockLine& result, ConverterState& state, int depthAtStart, int level,
-                   bool isTableLine, bool asEscaped) {
-  std::string& text = result.text;
+// (innermost first), with the table's in front of them, into closing.
+void CloseLeftBlocks(OutputBuffer& closing, ConverterState& state, int depthAtStart, int level,
+                     bool isTableLine) {
   ListStack& lists = state.Lists;
-  std::string& front = result.front;
-  front.clear();
-  if (depthAtStart > 0) {
-    while (OpenListCount(lists) > level) {
-      AppendCloseTopList(front, lists);
-      front += "\r\n";
-    }
-  }
+  closing.Clear();
   if (state.TableOpen && !isTableLine) {
     state.TableOpen = false;
-    front.insert(0, "</table>\r\n");
+    closing += "</table>\r\n";
   }
-  if (!front.empty()) {
-    if (result.tagAt != std::string::npos) result.tagAt += front.size();
-    text.insert(0, front);  // in the line's own memory, kept from line to line
-    asEscaped = false;
+  if (depthAtStart > 0) {
+    while (OpenListCount(lists) > level) {
+      AppendCloseTopList(closing, lists);
+      closing += "\r\n";
+    }
   }
+}
 
-  // Inside a code block lines keep only their CR LF: every "<br>" goes, the
-  // rest moves up in place. An escaped line holds no "<" of its own, so its
-  // only "<br>" is its line break's.
-  if (state.CodeBlockOpen && asEscaped) {
-    text.resize(text.size() - 6);
-    text.append("\r\n", 2);
-  } else if (state.CodeBlockOpen) {
-    const std::size_t tagAt = result.tagAt;
-    std::size_t write = 0;
-    std::size_t from = 0;
-    for (std::size_t at = FindBreakTag(text, 0); at != std::string::npos;
-         at = FindBreakTag(text, from)) {
-      if (write != from) std::memmove(&text[write], &text[from], at - from);
-      write += at - from;
-      if (tagAt != std::string::npos && at < tagAt) result.tagAt -= 4;
-      from = at + 4;
-    }
-    if (from > 0) {
-      const std::size_t rest = text.size() - from;
-      std::memmove(&text[write], &text[from], rest);
-      text.resize(write + rest);
-    }
+// Writes the line into text with one sizing.
+void WriteLine(std::string& text, const BlockLine& result, const LineParts& parts) {
+  const std::string_view pieces[] = {result.closing.View(0), result.front.View(0), parts.lead,
+                                     parts.tag, parts.body, parts.end};
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  text.resize(size);
+  char* at = text.data();
+  for (std::string_view piece : pieces) {
+    if (piece.empty()) continue;
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
   }
+}
+
+// The line that the route's handler makes, from line (the prepared line):
+// a table row or a rule in result.row, a list item, a code fence.
+LineParts HandleBlock(std::string_view line, std::size_t markerAt, BlockRoute route,
+                      ConverterState& state, const PageSettings& settings, BlockLine& result,
+                      int& level, bool& isTableLine) {
+  // The prepared line's only "<br>" is its line break, its last six
+  // characters (its own angle brackets are escaped, and tags that headings
+  // add are no line breaks); inside a code block only its CR LF is kept.
+  const std::string_view body = line.substr(0, line.size() - kBreakSize);
+  const std::string_view lineBreak = line.substr(body.size());
+  switch (route) {
+    case BlockRoute::Table:
+      result.row.Clear();
+      AppendTableLine(result.row, line.substr(markerAt), settings, state.TableOpen);
+      isTableLine = true;
+      return {{}, {}, result.row.View(0), {}};
+    case BlockRoute::Rule:
+      result.row.Clear();
+      AppendRule(result.row, line);
+      return {{}, {}, result.row.View(0), {}};
+    case BlockRoute::BulletItem:
+    case BlockRoute::NumberedItem: {
+      const ListItem item =
+          route == BlockRoute::BulletItem
+              ? StartBulletItem(line, markerAt, state.Lists, result.front)
+              : StartNumberedItem(line, markerAt, state.Lists, result.front);
+      level = item.level;
+      if (level == 0) return {{}, {}, body, lineBreak};
+      return {line.substr(0, markerAt), "<li>", body.substr(item.bodyFrom), "</li>\r\n"};
+    }
+    case BlockRoute::Fence: {
+      result.fenceLine = state.CodeBlockOpen;
+      const CodeFence fence = ReadCodeFence(line);
+      if (!fence.tag.empty()) state.CodeBlockOpen = fence.opens;
+      const std::string_view end = state.CodeBlockOpen ? lineBreak.substr(4) : lineBreak;
+      return {{}, fence.tag, body.substr(fence.restFrom), end};
+    }
+    case BlockRoute::Text: break;
+  }
+  return {{}, {}, body, state.CodeBlockOpen ? lineBreak.substr(4) : lineBreak};
 }
 
 }  // namespace
 
 void RenderBlockInto(std::string_view prepared, std::size_t markerAt, BlockRoute route,
                      ConverterState& state, const PageSettings& settings, BlockLine& result) {
-  ListStack& lists = state.Lists;
-  const int depthAtStart = OpenListCount(lists);
+  // The line is written into result.text once, from where it stands; a line
+  // that the headings put there is moved aside first.
+  std::string_view line = prepared;
+  if (prepared.data() == result.text.data()) {
+    result.scratch.assign(prepared.data(), prepared.size());
+    line = result.scratch;
+  }
+  const int depthAtStart = OpenListCount(state.Lists);
   int level = 0;
   bool isTableLine = false;
-  const bool codeOpen = state.CodeBlockOpen;
   result.fenceLine = false;
   result.tagAt = std::string::npos;
-  // The line's text, in the result's own memory kept from the line before
-  // (where the headings already put it).
-  std::string& text = result.text;
-  if (prepared.data() != text.data()) text.assign(prepared.data(), prepared.size());
-  switch (route) {
-    case BlockRoute::Table: {
-      // The row is written into memory kept from row to row, and copied
-      // into the line's text.
-      OutputBuffer& row = result.row;
-      row.Clear();
-      AppendTableLine(row, std::string_view(text).substr(markerAt), settings, state.TableOpen);
-      text.assign(row.Data(), row.Size());
-      isTableLine = true;
-      break;
-    }
-    case BlockRoute::Rule: text = RenderRule(std::move(text)); break;
-    case BlockRoute::BulletItem:
-      level = RenderBulletItemInPlace(text, markerAt, lists, result.front);
-      break;
-    case BlockRoute::NumberedItem:
-      level = RenderNumberedItemInPlace(text, markerAt, lists, result.front);
-      break;
-    case BlockRoute::Fence:
-      result.fenceLine = codeOpen;
-      HandleCodeFence(text, state.CodeBlockOpen, result.tagAt);
-      break;
-    case BlockRoute::Text: break;
+  result.front.Clear();
+  const LineParts parts =
+      HandleBlock(line, markerAt, route, state, settings, result, level, isTableLine);
+  CloseLeftBlocks(result.closing, state, depthAtStart, level, isTableLine);
+  if (route == BlockRoute::Fence && !parts.tag.empty() && state.CodeBlockOpen) {
+    result.tagAt = result.closing.Size();  // the code block's opening tag
   }
-  // Whether the text is still the prepared line, whose only "<br>" is its
-  // line break's (the line's own angle brackets are escaped, and a line
-  // inside a code block has no heading).
-  const bool asEscaped = route == BlockRoute::Text;
-  CloseAndBreak(result, state, depthAtStart, level, isTableLine, asEscaped);
+  WriteLine(result.text, result, parts);
 }
 
 }  // namespace pellora::wiki

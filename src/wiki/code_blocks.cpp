@@ -32,17 +32,14 @@ constexpr ByteTable kBytes;
 
 }  // namespace
 
-void HandleCodeFence(std::string& line, bool& codeBlockOpen, std::size_t& tagAt) {
+CodeFence ReadCodeFence(std::string_view line) {
   const std::string_view trimmed = text::TrimLeading(line);
   const std::size_t blanks = line.size() - trimmed.size();
   for (const Fence& fence : kFences) {
     if (trimmed.substr(0, fence.marker.size()) != fence.marker) continue;
-    codeBlockOpen = fence.opens;
-    line.replace(0, blanks + fence.marker.size(), fence.opens ? kCodeOpenTag : kCodeCloseTag);
-    if (fence.opens) tagAt = 0;
-    return;
+    return {fence.opens ? kCodeOpenTag : kCodeCloseTag, blanks + fence.marker.size(), fence.opens};
   }
-  line.erase(0, blanks);
+  return {{}, blanks, false};
 }
 
 // Windows-1252: 0xA3 is the pound sign and 0x80 the euro sign.

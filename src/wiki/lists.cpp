@@ -2,8 +2,8 @@
 //
 // The open lists live on a stack of at most 50 entries. An item opens at most
 // one list per line, when fewer lists of its own kind are open than its level
-// (its leading spaces halved); the block stage closes deeper lists after it.
-#include <cstring>
+// (its leading spaces halved); the block stage closes deeper lists after it
+// and writes the item's line.
 #include <string>
 
 #include "wiki/stages.h"
@@ -12,7 +12,12 @@ namespace pellora::wiki {
 
 namespace {
 
-constexpr std::size_t kBreakSize = 6;  // "<br>\r\n"
+template <class Out>
+void AppendSpaces(Out& out, std::size_t count) {
+  constexpr std::string_view kSpaces = "                                ";
+  for (; count > kSpaces.size(); count -= kSpaces.size()) out += kSpaces;
+  out += kSpaces.substr(0, count);
+}
 
 bool IsValidKind(ListKind kind) { return kind > NoList && kind < 3; }
 
@@ -26,7 +31,7 @@ std::int32_t& CounterOf(ListStack& lists, ListKind kind) {
 // unmatched and the other list open. Close those lists first instead; their
 // end tags go in front of the item's start tag. Lists of the item's own kind
 // keep the plain close-and-reopen, which is balanced.
-void CloseOtherKindAtLevel(ListStack& lists, ListKind kind, int level, std::string& front) {
+void CloseOtherKindAtLevel(ListStack& lists, ListKind kind, int level, OutputBuffer& front) {
   const int depth = OpenListCount(lists);
   if (level > depth) return;
   bool otherKind = false;
@@ -45,11 +50,11 @@ void CloseOtherKindAtLevel(ListStack& lists, ListKind kind, int level, std::stri
 // is written, so every start tag gets an end tag). Then front receives the
 // end tags of the lists it closes and the new list's indent, the caller
 // appends the start tag, and the list is pushed.
-bool OpenItemList(ListStack& lists, ListKind kind, int level, std::string& front) {
+bool OpenItemList(ListStack& lists, ListKind kind, int level, OutputBuffer& front) {
   if (OpenListCountOfKind(lists, kind) >= level) return false;
   CloseOtherKindAtLevel(lists, kind, level, front);
   if (OpenListCount(lists) >= kListCapacity) return false;
-  if (level > 1) front.append(static_cast<std::size_t>(level - 1) * 2, ' ');
+  if (level > 1) AppendSpaces(front, static_cast<std::size_t>(level - 1) * 2);
   PushList(lists, kind);
   return true;
 }
@@ -62,25 +67,6 @@ char ListTypeLetter(char first) {
   if (first == 'i') return 'i';
   if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) return 'a';
   return '\0';
-}
-
-// The item's line as front, the blanks before its marker, "<li>", its text
-// and "</li>\r\n": the marker and the line break go. Done with one sizing
-// and moves within the line instead of a string call per piece.
-void MakeItem(std::string& text, std::size_t markerAt, std::string_view front) {
-  constexpr std::string_view kOpen = "<li>";
-  constexpr std::string_view kClose = "</li>\r\n";
-  const std::size_t bodyFrom = markerAt + 2;
-  const std::size_t body = text.size() - kBreakSize - bodyFrom;
-  const std::size_t bodyTo = front.size() + markerAt + kOpen.size();
-  text.resize(bodyTo + body + kClose.size());
-  char* const data = text.data();
-  // To the right first: the text moves by more than the blanks do.
-  std::memmove(data + bodyTo, data + bodyFrom, body);
-  std::memmove(data + front.size(), data, markerAt);
-  std::memcpy(data, front.data(), front.size());
-  std::memcpy(data + front.size() + markerAt, kOpen.data(), kOpen.size());
-  std::memcpy(data + bodyTo + body, kClose.data(), kClose.size());
 }
 
 }  // namespace
@@ -110,15 +96,18 @@ void PopList(ListStack& lists) {
   if (IsValidKind(kind)) --CounterOf(lists, kind);
 }
 
-void AppendCloseTopList(std::string& out, ListStack& lists) {
+template <class Out>
+void AppendCloseTopList(Out& out, ListStack& lists) {
   const ListKind kind = TopListKind(lists);
   if (kind == BulletedList || kind == NumberedList) {
     const int count = kind == BulletedList ? lists.BulletedCount : lists.NumberedCount;
-    if (count > 0) out.append(static_cast<std::size_t>(count) * 2, ' ');
+    if (count > 0) AppendSpaces(out, static_cast<std::size_t>(count) * 2);
     out += kind == BulletedList ? "</ul>" : "</ol>";
   }
   PopList(lists);
 }
+template void AppendCloseTopList(std::string& out, ListStack& lists);
+template void AppendCloseTopList(OutputBuffer& out, ListStack& lists);
 
 int ListLevel(std::string_view line) {
   std::size_t spaces = 0;
@@ -126,41 +115,31 @@ int ListLevel(std::string_view line) {
   return static_cast<int>(spaces / 2);
 }
 
-// The marker is the first "* " (or the first copy of the numbered marker)
-// since only blanks come before it, and the line break the first "<br>\r\n"
-// since it is the only one: the same edits as the replacements above, made in
-// place.
-int RenderBulletItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists,
-                            std::string& front) {
-  const int level = ListLevel(text);
-  if (level == 0) return 0;
-  front.clear();
+ListItem StartBulletItem(std::string_view line, std::size_t markerAt, ListStack& lists,
+                         OutputBuffer& front) {
+  const int level = ListLevel(line);
+  if (level == 0) return {};
   if (OpenItemList(lists, BulletedList, level, front)) front += "<ul>\r\n";
-  MakeItem(text, markerAt, front);
-  return level;
+  return {level, markerAt + 2};
 }
 
-int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists,
-                              std::string& front) {
-  const char type = ListTypeLetter(text[markerAt]);
-  if (type == '\0') return 0;
-  const int level = ListLevel(text);
-  if (level == 0) return 0;
+ListItem StartNumberedItem(std::string_view line, std::size_t markerAt, ListStack& lists,
+                           OutputBuffer& front) {
+  const char type = ListTypeLetter(line[markerAt]);
+  if (type == '\0') return {};
+  const int level = ListLevel(line);
+  if (level == 0) return {};
 
-  // A start number right behind the marker: "#" and decimal digits, taken
-  // out of the line.
-  std::string digits;
+  // A start number right behind the marker: "#" and decimal digits, which
+  // the item's text leaves out.
+  std::string_view digits;
   const std::size_t behind = markerAt + 2;
-  if (behind + 1 < text.size() && text[behind] == '#') {
+  if (behind + 1 < line.size() && line[behind] == '#') {
     std::size_t end = behind + 1;
-    while (end + 1 < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-    if (end > behind + 1) {
-      digits.assign(text, behind + 1, end - behind - 1);
-      text.erase(behind, end - behind);
-    }
+    while (end + 1 < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    digits = line.substr(behind + 1, end - behind - 1);
   }
 
-  front.clear();
   if (OpenItemList(lists, NumberedList, level, front)) {
     front += "<ol type=\"";
     front += type;
@@ -172,8 +151,7 @@ int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack
     }
     front += ">\r\n";
   }
-  MakeItem(text, markerAt, front);
-  return level;
+  return {level, digits.empty() ? behind : behind + 1 + digits.size()};
 }
 
 }  // namespace pellora::wiki

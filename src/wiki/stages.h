@@ -83,20 +83,26 @@ ListKind TopListKind(const ListStack& lists);
 void PushList(ListStack& lists, ListKind kind);
 void PopList(ListStack& lists);
 // Appends the end tag of the innermost list, indented by its kind's count,
-// to out, and pops it.
-void AppendCloseTopList(std::string& out, ListStack& lists);
+// to out (a std::string or an OutputBuffer), and pops it.
+template <class Out>
+void AppendCloseTopList(Out& out, ListStack& lists);
 int ListLevel(std::string_view line);
 
-// List items, rendered in place: text is a line as the block stage
-// builds it (angle brackets escaped, so its only "<br>\r\n" is its last six
-// characters, which the item drops), and markerAt the index of the item's
-// two-character marker, with only blanks before it. They return the item's
-// level, 0 for a line that is no item (and is left as it was).
-// front is memory for what goes in front of the item, kept from line to line.
-int RenderBulletItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists,
-                            std::string& front);
-int RenderNumberedItemInPlace(std::string& text, std::size_t markerAt, ListStack& lists,
-                              std::string& front);
+// A list item, for a line as the block stage builds it (angle brackets
+// escaped, so its only "<br>\r\n" is its last six characters) whose
+// two-character marker is at markerAt, with only blanks before it. The item
+// is written as what front receives (the end tags of the lists it closes
+// and its own list's start tag), the blanks, "<li>", the line from bodyFrom
+// up to its line break, and "</li>\r\n". A level of 0 says that the line is
+// no item (and stays as it is).
+struct ListItem {
+  int level = 0;
+  std::size_t bodyFrom = 0;
+};
+ListItem StartBulletItem(std::string_view line, std::size_t markerAt, ListStack& lists,
+                         OutputBuffer& front);
+ListItem StartNumberedItem(std::string_view line, std::size_t markerAt, ListStack& lists,
+                           OutputBuffer& front);
 
 // ***  Tables  ***
 
@@ -113,10 +119,15 @@ void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSett
 inline constexpr std::string_view kCodeOpenTag = "<pre class=\"code\">";
 inline constexpr std::string_view kCodeCloseTag = "</pre>";
 
-// Trims the line's leading blanks, in place, and opens or closes a code block
-// when the line begins with a fence, whose marker becomes the block's tag.
-// tagAt receives the offset of an opening tag that this call wrote.
-void HandleCodeFence(std::string& line, bool& codeBlockOpen, std::size_t& tagAt);
+// A line's code fence: the tag its fence marker becomes (empty for a line
+// that begins with none) and where the rest of the line begins, after its
+// leading blanks and the marker.
+struct CodeFence {
+  std::string_view tag;
+  std::size_t restFrom = 0;
+  bool opens = false;
+};
+CodeFence ReadCodeFence(std::string_view line);
 
 // What one character becomes inside a code block.
 std::string_view MapCodeCharacter(char ch);
@@ -130,20 +141,25 @@ char* WriteAngleEscaped(char* to, std::string_view text);
 // the line break add none, so the line before them tells.
 bool HoldsHeadingMarker(std::string_view text);
 // The headings of the five levels applied to text in place (outside a code
-// block), scratch the memory for the trial text.
+// block). scratch is not used: no level's trial text is built.
 void ApplyHeadings(std::string& text, std::string& scratch);
-// The first "----" as "<HR>" and every other "-" removed, for a line that
-// holds "----".
-std::string RenderRule(std::string text);
+// The line with its first "----" as "<HR>" and every other "-" removed,
+// written to out, for a line that holds "----".
+void AppendRule(OutputBuffer& out, std::string_view line);
 
 // A line after the block stage, ready for the inline scanner.
 struct BlockLine {
   std::string text;
   bool fenceLine = false;                 // a fence handled while a block was open
   std::size_t tagAt = std::string::npos;  // the code block's opening tag, if written here
-  std::string scratch;  // working memory of the block stage, reused from line to line
-  OutputBuffer row;     // a table row, its memory reused from row to row
-  std::string front;    // what goes in front of the line, its memory reused
+  // Working memory of the block stage, reused from line to line: the line
+  // when it came in result.text, a table row or a rule, the end tags of the
+  // lists and the table the line leaves, and what an item puts in front of
+  // itself.
+  std::string scratch;
+  OutputBuffer row;
+  OutputBuffer closing;
+  OutputBuffer front;
 };
 
 // The handler the block stage routes a line to by the first two characters
