@@ -162,18 +162,6 @@ void AppendRule(OutputBuffer& out, std::string_view line) {
   }
 }
 
-BlockRoute RouteOf(char m0, char m1, bool codeBlockOpen) {
-  if (!codeBlockOpen) {
-    if (m0 == '|' && m1 == '|') return BlockRoute::Table;
-    if (m0 == '-' && m1 == '-') return BlockRoute::Rule;
-    if (m0 == '*' && m1 == ' ') return BlockRoute::BulletItem;
-    if (m1 == '.') return BlockRoute::NumberedItem;
-  }
-  if ((m0 == '{' && m1 == '{') || (m0 == '&' && m1 == 'l') || (m0 == '}' && m1 == '}')) {
-    return BlockRoute::Fence;
-  }
-  return BlockRoute::Text;
-}
 
 namespace {
 

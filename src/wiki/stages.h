@@ -166,7 +166,18 @@ struct BlockLine {
 // after its leading blanks, as the line stands once escaped and given its
 // line break; inside a code block only the fences count.
 enum class BlockRoute { Text, Table, Rule, BulletItem, NumberedItem, Fence };
-BlockRoute RouteOf(char m0, char m1, bool codeBlockOpen);
+inline BlockRoute RouteOf(char m0, char m1, bool codeBlockOpen) {
+  if (!codeBlockOpen) {
+    if (m0 == '|' && m1 == '|') return BlockRoute::Table;
+    if (m0 == '-' && m1 == '-') return BlockRoute::Rule;
+    if (m0 == '*' && m1 == ' ') return BlockRoute::BulletItem;
+    if (m1 == '.') return BlockRoute::NumberedItem;
+  }
+  if ((m0 == '{' && m1 == '{') || (m0 == '&' && m1 == 'l') || (m0 == '}' && m1 == '}')) {
+    return BlockRoute::Fence;
+  }
+  return BlockRoute::Text;
+}
 
 // What a line holds that the block stage must look for: angle brackets to
 // escape, and equals signs that may make a heading. False only when it
