@@ -57,16 +57,22 @@ char* WriteAngleEscaped(char* to, std::string_view text) {
 
 namespace {
 
-// The longest run of "=" that a space follows: no level deeper than that has
-// an opening marker, and applying a level never lengthens such a run (the
-// tags begin with "<" and their spaces follow ">").
-std::size_t LongestOpeningRun(std::string_view text) {
+// The longest run of "=" that a space follows, and where the first opening
+// marker of that many equals signs begins (the first run that long): no
+// level deeper than that has an opening marker, and applying a level never
+// lengthens such a run (the tags begin with "<" and their spaces follow ">").
+struct LongestOpening {
+  std::size_t equals = 0;
+  std::size_t at = std::string::npos;
+};
+
+LongestOpening FindLongestOpening(std::string_view text) {
   const std::size_t n = text.size();
-  std::size_t longest = 0;
+  LongestOpening longest;
   for (std::size_t at = FindAnyOf<'='>(text.data(), 0, n); at < n;) {
     std::size_t end = at;
     while (end < n && text[end] == '=') ++end;
-    if (end < n && text[end] == ' ' && end - at > longest) longest = end - at;
+    if (end < n && text[end] == ' ' && end - at > longest.equals) longest = {end - at, at};
     at = FindAnyOf<'='>(text.data(), end, n);
   }
   return longest;
@@ -108,8 +114,9 @@ std::size_t FindClosingRun(std::string_view text, std::size_t equals, bool space
 // never built: it is the text before the marker (where the opening's run now
 // ends), the start tag, whose last character is a space, and the text after
 // the marker, and its first closing marker is found in those parts.
-void ApplyHeadingLevel(std::string& text, const HeadingLevel& h, std::size_t equals) {
-  const std::size_t open = FindOpening(text, equals);
+// open is where the level's first opening marker begins, npos for none.
+void ApplyHeadingLevel(std::string& text, const HeadingLevel& h, std::size_t equals,
+                       std::size_t open) {
   if (open == std::string::npos) return;
   const std::string_view view(text);
   const std::size_t before = FindClosingRun(view.substr(0, open), equals, false);
@@ -136,9 +143,13 @@ void ApplyHeadingLevel(std::string& text, const HeadingLevel& h, std::size_t equ
 
 void ApplyHeadings(std::string& text, std::string& /*scratch: no trial text is built*/) {
   // Tried from the deepest level up, each on the text the levels before left.
-  const std::size_t longest = LongestOpeningRun(text);
-  for (std::size_t equals = longest < 5 ? longest : 5; equals >= 1; --equals) {
-    ApplyHeadingLevel(text, kHeadings[std::size(kHeadings) - equals], equals);
+  const LongestOpening longest = FindLongestOpening(text);
+  constexpr std::size_t kLevels = std::size(kHeadings);
+  const std::size_t deepest = longest.equals < kLevels ? longest.equals : kLevels;
+  for (std::size_t equals = deepest; equals >= 1; --equals) {
+    // The deepest level's marker ends the longest run, unless that is longer.
+    const std::size_t open = equals == longest.equals ? longest.at : FindOpening(text, equals);
+    ApplyHeadingLevel(text, kHeadings[kLevels - equals], equals, open);
   }
 }
 
