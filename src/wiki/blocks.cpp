@@ -108,6 +108,41 @@ std::size_t FindClosingRun(std::string_view text, std::size_t equals, bool space
   return std::string::npos;
 }
 
+// A marker of the line and the tag it becomes.
+struct MarkerEdit {
+  std::size_t at;
+  std::size_t length;
+  std::string_view tag;
+};
+
+// Replaces two markers of text, first before second, by their tags with one
+// sizing: the text between them and the text after them move once each.
+void ReplaceMarkers(LineText& text, const MarkerEdit& first, const MarkerEdit& second) {
+  const std::size_t n = text.size();
+  const std::size_t midFrom = first.at + first.length;
+  const std::size_t tailFrom = second.at + second.length;
+  const std::ptrdiff_t midShift = static_cast<std::ptrdiff_t>(first.tag.size() - first.length);
+  const std::ptrdiff_t tailShift =
+      midShift + static_cast<std::ptrdiff_t>(second.tag.size() - second.length);
+  if (tailShift > 0) text.resize(n + static_cast<std::size_t>(tailShift));
+  char* const d = text.data();
+  const auto moveMid = [&] { std::memmove(d + midFrom + midShift, d + midFrom, second.at - midFrom); };
+  const auto moveTail = [&] { std::memmove(d + tailFrom + tailShift, d + tailFrom, n - tailFrom); };
+  // The text between moving right by more than the second marker's length
+  // would overwrite the start of the text after it: then that moves first
+  // (right, away from it).
+  if (midShift > static_cast<std::ptrdiff_t>(second.length)) {
+    moveTail();
+    moveMid();
+  } else {
+    moveMid();
+    moveTail();
+  }
+  std::memcpy(d + first.at, first.tag.data(), first.tag.size());
+  std::memcpy(d + second.at + midShift, second.tag.data(), second.tag.size());
+  if (tailShift < 0) text.resize(n - static_cast<std::size_t>(-tailShift));
+}
+
 // One level, as the markup defines it: the first opening marker becomes the
 // start tag and counts only when the text that gives (the trial text) holds
 // a closing marker, whose first then becomes the end tag. The trial text is
@@ -115,14 +150,14 @@ std::size_t FindClosingRun(std::string_view text, std::size_t equals, bool space
 // ends), the start tag, whose last character is a space, and the text after
 // the marker, and its first closing marker is found in those parts.
 // open is where the level's first opening marker begins, npos for none.
-void ApplyHeadingLevel(std::string& text, const HeadingLevel& h, std::size_t equals,
+void ApplyHeadingLevel(LineText& text, const HeadingLevel& h, std::size_t equals,
                        std::size_t open) {
   if (open == std::string::npos) return;
   const std::string_view view(text);
+  const MarkerEdit opening{open, equals + 1, h.openTag};
   const std::size_t before = FindClosingRun(view.substr(0, open), equals, false);
   if (before != std::string::npos) {
-    text.replace(open, equals + 1, h.openTag);
-    text.replace(before - 1, equals + 1, h.closeTag);
+    ReplaceMarkers(text, {before - 1, equals + 1, h.closeTag}, opening);
     return;
   }
   const std::size_t restAt = open + equals + 1;
@@ -131,17 +166,16 @@ void ApplyHeadingLevel(std::string& text, const HeadingLevel& h, std::size_t equ
   if (after == 0) {
     // The closing marker begins with the start tag's space, which was the
     // opening marker's.
-    text.replace(restAt - 1, equals + 1, h.closeTag);
-    text.replace(open, equals, h.openTag.substr(0, h.openTag.size() - 1));
+    ReplaceMarkers(text, {open, equals, h.openTag.substr(0, h.openTag.size() - 1)},
+                   {restAt - 1, equals + 1, h.closeTag});
   } else {
-    text.replace(restAt + after - 1, equals + 1, h.closeTag);
-    text.replace(open, equals + 1, h.openTag);
+    ReplaceMarkers(text, opening, {restAt + after - 1, equals + 1, h.closeTag});
   }
 }
 
 }  // namespace
 
-void ApplyHeadings(std::string& text, std::string& /*scratch: no trial text is built*/) {
+void ApplyHeadings(LineText& text, LineText& /*scratch: no trial text is built*/) {
   // Tried from the deepest level up, each on the text the levels before left.
   const LongestOpening longest = FindLongestOpening(text);
   constexpr std::size_t kLevels = std::size(kHeadings);
@@ -205,7 +239,7 @@ void CloseLeftBlocks(OutputBuffer& closing, ConverterState& state, int depthAtSt
 }
 
 // Writes the line into text with one sizing.
-void WriteLine(std::string& text, const BlockLine& result, const LineParts& parts) {
+void WriteLine(LineText& text, const BlockLine& result, const LineParts& parts) {
   const std::string_view pieces[] = {result.closing.View(0), result.front.View(0), parts.lead,
                                      parts.tag, parts.body, parts.end};
   std::size_t size = 0;

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "pellora/pellora.h"
+#include "wiki/line_text.h"
 #include "wiki/output_buffer.h"
 
 namespace pellora::wiki {
@@ -142,21 +143,21 @@ char* WriteAngleEscaped(char* to, std::string_view text);
 bool HoldsHeadingMarker(std::string_view text);
 // The headings of the five levels applied to text in place (outside a code
 // block). scratch is not used: no level's trial text is built.
-void ApplyHeadings(std::string& text, std::string& scratch);
+void ApplyHeadings(LineText& text, LineText& scratch);
 // The line with its first "----" as "<HR>" and every other "-" removed,
 // written to out, for a line that holds "----".
 void AppendRule(OutputBuffer& out, std::string_view line);
 
 // A line after the block stage, ready for the inline scanner.
 struct BlockLine {
-  std::string text;
+  LineText text;
   bool fenceLine = false;                 // a fence handled while a block was open
   std::size_t tagAt = std::string::npos;  // the code block's opening tag, if written here
   // Working memory of the block stage, reused from line to line: the line
   // when it came in result.text, a table row or a rule, the end tags of the
   // lists and the table the line leaves, and what an item puts in front of
   // itself.
-  std::string scratch;
+  LineText scratch;
   OutputBuffer row;
   OutputBuffer closing;
   OutputBuffer front;
