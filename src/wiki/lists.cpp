@@ -12,9 +12,13 @@ namespace pellora::wiki {
 
 namespace {
 
+// Spaces for an indent: a list's end tag is indented by at most twice the
+// stack's 50 entries, which one copy covers.
 template <class Out>
 void AppendSpaces(Out& out, std::size_t count) {
-  constexpr std::string_view kSpaces = "                                ";
+  constexpr std::string_view kSpaces =
+      "                                                                                                    ";
+  static_assert(kSpaces.size() == 2 * kListCapacity);
   for (; count > kSpaces.size(); count -= kSpaces.size()) out += kSpaces;
   out += kSpaces.substr(0, count);
 }
@@ -59,14 +63,14 @@ bool OpenItemList(ListStack& lists, ListKind kind, int level, OutputBuffer& fron
   return true;
 }
 
-// The ol type that a numbered item's marker character chooses: "1" for a
-// digit, "i" for a lower-case i, "a" for any other ASCII letter; '\0' when the
-// character makes the line no list item.
-char ListTypeLetter(char first) {
-  if (first >= '0' && first <= '9') return '1';
-  if (first == 'i') return 'i';
-  if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) return 'a';
-  return '\0';
+// The start of a numbered list's tag, by the ol type that the item's marker
+// character chooses: "1" for a digit, "i" for a lower-case i, "a" for any
+// other ASCII letter; empty when the character makes the line no list item.
+std::string_view NumberedListTag(char first) {
+  if (first >= '0' && first <= '9') return "<ol type=\"1\"";
+  if (first == 'i') return "<ol type=\"i\"";
+  if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) return "<ol type=\"a\"";
+  return {};
 }
 
 }  // namespace
@@ -125,8 +129,8 @@ ListItem StartBulletItem(std::string_view line, std::size_t markerAt, ListStack&
 
 ListItem StartNumberedItem(std::string_view line, std::size_t markerAt, ListStack& lists,
                            OutputBuffer& front) {
-  const char type = ListTypeLetter(line[markerAt]);
-  if (type == '\0') return {};
+  const std::string_view startTag = NumberedListTag(line[markerAt]);
+  if (startTag.empty()) return {};
   const int level = ListLevel(line);
   if (level == 0) return {};
 
@@ -141,15 +145,14 @@ ListItem StartNumberedItem(std::string_view line, std::size_t markerAt, ListStac
   }
 
   if (OpenItemList(lists, NumberedList, level, front)) {
-    front += "<ol type=\"";
-    front += type;
-    front += '"';
+    front += startTag;
     if (!digits.empty()) {
       front += " Start=\"";
       front += digits;
-      front += '"';
+      front += "\">\r\n";
+    } else {
+      front += ">\r\n";
     }
-    front += ">\r\n";
   }
   return {level, digits.empty() ? behind : behind + 1 + digits.size()};
 }
