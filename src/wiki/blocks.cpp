@@ -57,25 +57,33 @@ char* WriteAngleEscaped(char* to, std::string_view text) {
 
 namespace {
 
-// The longest run of "=" that a space follows, and where the first opening
-// marker of that many equals signs begins (the first run that long): no
-// level deeper than that has an opening marker, and applying a level never
-// lengthens such a run (the tags begin with "<" and their spaces follow ">").
-struct LongestOpening {
-  std::size_t equals = 0;
+// The runs of "=" that a space follows: the longest, where the first that
+// long begins, and whether there are others. No level deeper than the
+// longest has an opening marker, and applying a level never lengthens such
+// a run or makes a new one (the tags begin with "<" and their spaces follow
+// ">"); it ends the one whose last equals signs it took.
+struct OpeningRuns {
+  std::size_t longest = 0;
   std::size_t at = std::string::npos;
+  bool several = false;
 };
 
-LongestOpening FindLongestOpening(std::string_view text) {
+OpeningRuns FindOpeningRuns(std::string_view text) {
   const std::size_t n = text.size();
-  LongestOpening longest;
+  OpeningRuns runs;
   for (std::size_t at = FindAnyOf<'='>(text.data(), 0, n); at < n;) {
     std::size_t end = at;
     while (end < n && text[end] == '=') ++end;
-    if (end < n && text[end] == ' ' && end - at > longest.equals) longest = {end - at, at};
+    if (end < n && text[end] == ' ') {
+      runs.several = runs.at != std::string::npos;
+      if (end - at > runs.longest) {
+        runs.longest = end - at;
+        runs.at = at;
+      }
+    }
     at = FindAnyOf<'='>(text.data(), end, n);
   }
-  return longest;
+  return runs;
 }
 
 // The first opening marker of `equals` equals signs in text (that many "="
@@ -150,19 +158,20 @@ void ReplaceMarkers(LineText& text, const MarkerEdit& first, const MarkerEdit& s
 // ends), the start tag, whose last character is a space, and the text after
 // the marker, and its first closing marker is found in those parts.
 // open is where the level's first opening marker begins, npos for none.
-void ApplyHeadingLevel(LineText& text, const HeadingLevel& h, std::size_t equals,
+// Returns whether the level applied.
+bool ApplyHeadingLevel(LineText& text, const HeadingLevel& h, std::size_t equals,
                        std::size_t open) {
-  if (open == std::string::npos) return;
+  if (open == std::string::npos) return false;
   const std::string_view view(text);
   const MarkerEdit opening{open, equals + 1, h.openTag};
   const std::size_t before = FindClosingRun(view.substr(0, open), equals, false);
   if (before != std::string::npos) {
     ReplaceMarkers(text, {before - 1, equals + 1, h.closeTag}, opening);
-    return;
+    return true;
   }
   const std::size_t restAt = open + equals + 1;
   const std::size_t after = FindClosingRun(view.substr(restAt), equals, true);
-  if (after == std::string::npos) return;
+  if (after == std::string::npos) return false;
   if (after == 0) {
     // The closing marker begins with the start tag's space, which was the
     // opening marker's.
@@ -171,19 +180,26 @@ void ApplyHeadingLevel(LineText& text, const HeadingLevel& h, std::size_t equals
   } else {
     ReplaceMarkers(text, opening, {restAt + after - 1, equals + 1, h.closeTag});
   }
+  return true;
 }
 
 }  // namespace
 
 void ApplyHeadings(LineText& text, LineText& /*scratch: no trial text is built*/) {
   // Tried from the deepest level up, each on the text the levels before left.
-  const LongestOpening longest = FindLongestOpening(text);
+  const OpeningRuns runs = FindOpeningRuns(text);
   constexpr std::size_t kLevels = std::size(kHeadings);
-  const std::size_t deepest = longest.equals < kLevels ? longest.equals : kLevels;
+  const std::size_t deepest = runs.longest < kLevels ? runs.longest : kLevels;
   for (std::size_t equals = deepest; equals >= 1; --equals) {
-    // The deepest level's marker ends the longest run, unless that is longer.
-    const std::size_t open = equals == longest.equals ? longest.at : FindOpening(text, equals);
-    ApplyHeadingLevel(text, kHeadings[kLevels - equals], equals, open);
+    // The longest run ends in the first opening marker of every level when
+    // it is the only run, or of the deepest level when it is exactly as
+    // long; the only run is ended once a level has taken its marker.
+    const std::size_t open = !runs.several || equals == runs.longest
+                                 ? runs.at + runs.longest - equals
+                                 : FindOpening(text, equals);
+    if (ApplyHeadingLevel(text, kHeadings[kLevels - equals], equals, open) && !runs.several) {
+      break;
+    }
   }
 }
 
