@@ -37,6 +37,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def end_headers(self):
         self.send_header("Content-Security-Policy", POLICY)
+        # Cross-origin isolated (the editor loads nothing from elsewhere):
+        # performance.now() then counts in 5 us steps rather than 100 us,
+        # fine enough for the editor check's latencies.
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
 

@@ -172,8 +172,6 @@ def main():
         expected = native_html(typed, "--attachment-icons", "after")
         same, nodes = same_dom(expected)
         check(same and nodes > 10, "the preview's DOM is that of pellora wiki's HTML (%d nodes)" % nodes)
-        check(evaluate("document.getElementById('html').textContent") == expected,
-              "the HTML tab holds pellora wiki's HTML")
         check(evaluate("document.querySelectorAll('#preview img[src$=\"emoticon-smile.gif\"]').length") == 0,
               "emoticons are off at first")
 
@@ -198,6 +196,9 @@ def main():
         click("#tab-html")
         check(evaluate("!document.getElementById('html').hidden && document.getElementById('preview').hidden"),
               "the HTML tab shows the HTML source")
+        check(evaluate("document.getElementById('html').textContent") ==
+              native_html(typed, "--attachment-icons", "after", "--emoticons"),
+              "the HTML tab holds pellora wiki's HTML (set when the tab is selected)")
         shot_html = browser.call("Page.captureScreenshot", {"format": "png"}, session=session)["data"]
         click("#tab-preview")
         check(evaluate("document.getElementById('html').hidden && !document.getElementById('preview').hidden"),
@@ -277,6 +278,9 @@ def main():
             browser.call("Input.dispatchKeyEvent", {"type": "keyDown", "text": c, "key": c}, session=session)
             browser.call("Input.dispatchKeyEvent", {"type": "keyUp", "key": c}, session=session)
 
+        isolated = evaluate("crossOriginIsolated")
+        print("the page is %scross-origin isolated: performance.now() counts in %s steps" % (
+            "" if isolated else "not ", "5 us" if isolated else "100 us"))
         for how, send in (("insertText", insert_text), ("key press", press_key)):
             evaluate("import('/editor/editor.js').then(m => { m.latencies.length = 0; })", awaited=True)
             for i in range(100):

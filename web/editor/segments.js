@@ -1,40 +1,75 @@
 // Where the editor's preview may be cut, and which part of it an edit
 // changed.
 //
-// The converter writes HTML a line at a time, each line ending in CR LF. A
-// line end outside every element and right after a tag cuts the HTML into
+// Right after a tag that leaves no element open, the HTML cuts into
 // segments that parse on their own into exactly the nodes they give inside
-// the whole (no text node runs across such a cut). A segment is given by
-// the offset where it ends; the next one begins there, with the CR LF.
+// the whole: what comes before the cut is complete, and no text node runs
+// across it (the converter writes every > of text and attribute values as
+// &gt;, so a > ends a tag). A segment is given by the offset where it ends;
+// the next one begins there. Cutting after every such tag, not only at line
+// ends, keeps segments small inside long lines: typing at the end of a line
+// full of links and emoticons parses the last words again, not the line.
 
 const VOID = new Set(['br', 'img', 'hr', 'BR', 'IMG', 'HR']);
-const TAG_OR_LINE_END = /<(\/?)([A-Za-z][A-Za-z0-9]*)|\r\n/g;
+const TAG = /<(\/?)([A-Za-z][A-Za-z0-9]*)/g;
 
 // The cuts of html from offset start (a cut, or 0) on, in order, stopping
 // early when stop(offset) says so; the last segment ends at html.length.
-// Returns the ends and whether stop ended the scan.
+// Returns the ends.
 function scan(html, start, stop) {
   const ends = [];
   let depth = 0;
-  TAG_OR_LINE_END.lastIndex = start;
-  for (let match; (match = TAG_OR_LINE_END.exec(html)) !== null;) {
-    const name = match[2];
-    if (name !== undefined) {
-      if (!VOID.has(name)) depth = match[1] ? Math.max(0, depth - 1) : depth + 1;
+  TAG.lastIndex = start;
+  for (let match; (match = TAG.exec(html)) !== null;) {
+    if (VOID.has(match[2])) {
+      if (depth !== 0) continue;
+    } else if (match[1]) {
+      if (depth > 0 && --depth !== 0) continue;
+    } else {
+      ++depth;
       continue;
     }
-    const at = match.index;
-    if (depth !== 0 || at === start || html.charCodeAt(at - 1) !== 0x3E /* > */) continue;
+    const close = html.indexOf('>', TAG.lastIndex);
+    if (close < 0) break;
+    const at = close + 1;
+    TAG.lastIndex = at;
+    if (at === html.length) break;
     ends.push(at);
-    if (stop(at)) return { ends, stopped: true };
+    if (stop(at)) return ends;
   }
-  if (ends.length === 0 || ends[ends.length - 1] !== html.length) ends.push(html.length);
-  return { ends, stopped: false };
+  ends.push(html.length);
+  return ends;
 }
 
 // The ends of every segment of html.
 export function segmentEnds(html) {
-  return scan(html, 0, () => false).ends;
+  return scan(html, 0, () => false);
+}
+
+// The length of the longest common prefix of a and b, compared a block at
+// a time (one comparison of two slices is far faster than as many
+// charCodeAt calls), then a character at a time.
+function commonPrefix(a, b) {
+  const limit = Math.min(a.length, b.length);
+  let n = 0;
+  for (let step = 4096; step >= 8; step >>= 3) {
+    while (n + step <= limit && a.slice(n, n + step) === b.slice(n, n + step)) n += step;
+  }
+  while (n < limit && a.charCodeAt(n) === b.charCodeAt(n)) ++n;
+  return n;
+}
+
+// The length of the longest common suffix of a and b, at most limit.
+function commonSuffix(a, b, limit) {
+  let n = 0;
+  for (let step = 4096; step >= 8; step >>= 3) {
+    while (n + step <= limit &&
+           a.slice(a.length - n - step, a.length - n) === b.slice(b.length - n - step, b.length - n)) {
+      n += step;
+    }
+  }
+  while (n < limit && a.charCodeAt(a.length - 1 - n) === b.charCodeAt(b.length - 1 - n)) ++n;
+  return n;
 }
 
 // How the segments of before (ending at beforeEnds) become those of after:
@@ -44,17 +79,18 @@ export function segmentEnds(html) {
 // from the first segment that the edit touched to the first cut in the
 // unchanged tail that before also had is scanned.
 export function planUpdate(before, beforeEnds, after) {
-  const limit = Math.min(before.length, after.length);
-  let prefix = 0;
-  while (prefix < limit && before.charCodeAt(prefix) === after.charCodeAt(prefix)) ++prefix;
-  let suffix = 0;
-  while (suffix < limit - prefix &&
-         before.charCodeAt(before.length - 1 - suffix) === after.charCodeAt(after.length - 1 - suffix)) {
-    ++suffix;
+  const prefix = commonPrefix(before, after);
+  const suffix = commonSuffix(before, after, Math.min(before.length, after.length) - prefix);
+  // A cut stays where the text before it is unchanged; the end of the last
+  // segment is no cut.
+  let low = 0;
+  let high = beforeEnds.length - 1;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (beforeEnds[middle] <= prefix) low = middle + 1;
+    else high = middle;
   }
-  // A cut stays where the tag before it and its CR LF are unchanged.
-  let first = 0;
-  while (first < beforeEnds.length && beforeEnds[first] + 2 <= prefix) ++first;
+  const first = low;
   const start = first > 0 ? beforeEnds[first - 1] : 0;
   // A cut in after whose tag lies in the unchanged tail, where before had a
   // cut too, ends the change: from there on the two are the same.
@@ -62,7 +98,7 @@ export function planUpdate(before, beforeEnds, after) {
   const tail = after.length - suffix;
   let next = first;
   let kept = beforeEnds.length;
-  const { ends } = scan(after, start, (at) => {
+  const ends = scan(after, start, (at) => {
     if (at - 1 < tail) return false;
     while (next < beforeEnds.length && beforeEnds[next] < at - shift) ++next;
     if (next < beforeEnds.length - 1 && beforeEnds[next] === at - shift) {

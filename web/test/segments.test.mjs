@@ -39,9 +39,10 @@ test('an edit anywhere keeps the cuts a full scan finds', () => {
   // A cut follows a tag and lies outside every element.
   const cases = [
     ['a<br>\r\nb<ul>\r\n<li>x</li>\r\n</ul>\r\nc', [5, 31, 34]],
-    ['a<b>x\r\ny</b><br>\r\nz', [16, 19]],
+    ['a<b>x\r\ny</b><br>\r\nz', [12, 16, 19]],
     ['text\r\nmore<br>', [14]],
-    ['<HR><br>\r\n<H1> H</H1> <br>\r\n', [8, 26, 28]],
+    ['<HR><br>\r\n<H1> H</H1> <br>\r\n', [4, 8, 21, 26, 28]],
+    ['x <a href="y">y</a> <img src="z" alt=":-)">, </b>w', [19, 43, 49, 50]],
   ];
   for (const [html, expected] of cases) assert.deepEqual(segmentEnds(html), expected, JSON.stringify(html));
 });
