@@ -7,7 +7,8 @@
 #   bash web/build.sh          # the module
 #   bash web/build.sh --test   # also build-web/lowmem/pellora.mjs, the same
 #                              # module with at most 32 MiB of memory, for the
-#                              # tests that exhaust it
+#                              # tests that exhaust it, and the check of
+#                              # web/src/simd_string.c (simd_string_check.js)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -32,4 +33,5 @@ build() {  # build DIR MAXIMUM_MEMORY OUTPUT
 build build-web/lib 2147483648 web/dist/pellora.mjs
 if [ "${1:-}" = "--test" ]; then
   build build-web/lowmem 33554432 build-web/lowmem/pellora.mjs
+  cmake --build build-web/lowmem -j "$(build_jobs)" --target simd_string_check
 fi

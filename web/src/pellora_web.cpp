@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -19,10 +20,27 @@
 
 namespace {
 
-// Room for the HTML that WikiToHtmlConfigured writes. It only grows, so
-// that converting a page no larger than an earlier one allocates and
-// zero-fills nothing here (an instance's memory never shrinks anyway).
-std::string gHtml;
+// Room for the HTML that WikiToHtmlConfigured writes, never cleared (the
+// converter writes every byte it reports). It only grows, so that
+// converting a page no larger than an earlier one allocates nothing here
+// (an instance's memory never shrinks anyway). A std::string resized
+// instead filled twice the page with zeros on every growth: 32 MiB before
+// the first 16 MiB page, the std::string::append(n, c) of profiles.
+struct HtmlRoom {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+
+  char* data() const { return bytes.get(); }
+  // Room for at least n bytes; what it held is not kept.
+  void AtLeast(std::size_t n) {
+    if (size >= n) return;
+    bytes.reset();  // the old room back to the heap before the new one is taken
+    size = 0;
+    bytes.reset(new char[n]);
+    size = n;
+  }
+};
+HtmlRoom gHtml;
 // The last result of any other kind: UTF-8 HTML, Windows-1252 text,
 // ciphertext or plaintext.
 std::string gText;
@@ -44,13 +62,13 @@ std::int32_t ConvertInto(const WikiConfig* config, const char* page, std::size_t
   gResult = "";
   try {
     const std::size_t wanted = 2 * pageSize + 4096;
-    if (gHtml.size() < wanted) gHtml.resize(wanted);
+    gHtml.AtLeast(wanted);
     std::int32_t length =
-        WikiToHtmlConfigured(config, page, cellClass, underlineLinks, gHtml.data(), gHtml.size());
-    if (length >= 0 && static_cast<std::size_t>(length) >= gHtml.size()) {
-      gHtml.resize(static_cast<std::size_t>(length) + 1);
+        WikiToHtmlConfigured(config, page, cellClass, underlineLinks, gHtml.data(), gHtml.size);
+    if (length >= 0 && static_cast<std::size_t>(length) >= gHtml.size) {
+      gHtml.AtLeast(static_cast<std::size_t>(length) + 1);
       length =
-          WikiToHtmlConfigured(config, page, cellClass, underlineLinks, gHtml.data(), gHtml.size());
+          WikiToHtmlConfigured(config, page, cellClass, underlineLinks, gHtml.data(), gHtml.size);
     }
     gResult = gHtml.data();
     return length;
