@@ -29,6 +29,39 @@ std::int32_t& CounterOf(ListStack& lists, ListKind kind) {
   return kind == BulletedList ? lists.BulletedCount : lists.NumberedCount;
 }
 
+// The stack's operations; a kind or a position out of range changes nothing.
+int OpenListCountOfKind(const ListStack& lists, ListKind kind) {
+  if (kind == BulletedList) return lists.BulletedCount;
+  if (kind == NumberedList) return lists.NumberedCount;
+  return 0;
+}
+
+ListKind TopListKind(const ListStack& lists) {
+  const int depth = OpenListCount(lists);
+  return depth >= 1 && depth <= kListCapacity ? lists.Entries[depth] : NoList;
+}
+
+void PushList(ListStack& lists, ListKind kind) {
+  const int position = OpenListCount(lists) + 1;
+  if (position < 1 || position > kListCapacity || !IsValidKind(kind)) return;
+  ++CounterOf(lists, kind);
+  lists.Entries[position] = kind;
+}
+
+void PopList(ListStack& lists) {
+  const int depth = OpenListCount(lists);
+  if (depth < 1 || depth > kListCapacity) return;
+  const ListKind kind = lists.Entries[depth];
+  if (IsValidKind(kind)) --CounterOf(lists, kind);
+}
+
+// An item's level: its leading spaces halved.
+int ListLevel(std::string_view line) {
+  std::size_t spaces = 0;
+  while (spaces < line.size() && line[spaces] == ' ') ++spaces;
+  return static_cast<int>(spaces / 2);
+}
+
 // Before an item opens a list of its kind at a level that is not above the
 // depth: when a list of the other kind is open at that level or deeper, the
 // item's list would be pushed and popped at once, leaving its start tag
@@ -75,31 +108,6 @@ std::string_view NumberedListTag(char first) {
 
 }  // namespace
 
-int OpenListCountOfKind(const ListStack& lists, ListKind kind) {
-  if (kind == BulletedList) return lists.BulletedCount;
-  if (kind == NumberedList) return lists.NumberedCount;
-  return 0;
-}
-
-ListKind TopListKind(const ListStack& lists) {
-  const int depth = OpenListCount(lists);
-  return depth >= 1 && depth <= kListCapacity ? lists.Entries[depth] : NoList;
-}
-
-void PushList(ListStack& lists, ListKind kind) {
-  const int position = OpenListCount(lists) + 1;
-  if (position < 1 || position > kListCapacity || !IsValidKind(kind)) return;
-  ++CounterOf(lists, kind);
-  lists.Entries[position] = kind;
-}
-
-void PopList(ListStack& lists) {
-  const int depth = OpenListCount(lists);
-  if (depth < 1 || depth > kListCapacity) return;
-  const ListKind kind = lists.Entries[depth];
-  if (IsValidKind(kind)) --CounterOf(lists, kind);
-}
-
 template <class Out>
 void AppendCloseTopList(Out& out, ListStack& lists) {
   const ListKind kind = TopListKind(lists);
@@ -112,12 +120,6 @@ void AppendCloseTopList(Out& out, ListStack& lists) {
 }
 template void AppendCloseTopList(std::string& out, ListStack& lists);
 template void AppendCloseTopList(OutputBuffer& out, ListStack& lists);
-
-int ListLevel(std::string_view line) {
-  std::size_t spaces = 0;
-  while (spaces < line.size() && line[spaces] == ' ') ++spaces;
-  return static_cast<int>(spaces / 2);
-}
 
 ListItem StartBulletItem(std::string_view line, std::size_t markerAt, ListStack& lists,
                          OutputBuffer& front) {

@@ -79,15 +79,10 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
 inline int OpenListCount(const ListStack& lists) {
   return lists.NumberedCount + lists.BulletedCount;
 }
-int OpenListCountOfKind(const ListStack& lists, ListKind kind);
-ListKind TopListKind(const ListStack& lists);
-void PushList(ListStack& lists, ListKind kind);
-void PopList(ListStack& lists);
 // Appends the end tag of the innermost list, indented by its kind's count,
 // to out (a std::string or an OutputBuffer), and pops it.
 template <class Out>
 void AppendCloseTopList(Out& out, ListStack& lists);
-int ListLevel(std::string_view line);
 
 // A list item, for a line as the block stage builds it (angle brackets
 // escaped, so its only "<br>\r\n" is its last six characters) whose
