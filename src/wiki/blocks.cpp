@@ -19,15 +19,16 @@ namespace pellora::wiki {
 
 namespace {
 
+// The tags of a level of e equals signs, whose opening marker is e "=" and
+// a space and whose closing marker is a space and e "=".
 struct HeadingLevel {
-  std::string_view open, openTag, close, closeTag;
+  std::string_view openTag, closeTag;
 };
 
-// Tried from the deepest level up, each on the text the levels before left.
+// From the deepest level (five equals signs) to the first.
 constexpr HeadingLevel kHeadings[] = {
-    {"===== ", "<H5> ", " =====", "</H5> "}, {"==== ", "<H4> ", " ====", "</H4> "},
-    {"=== ", "<H3> ", " ===", "</H3> "},     {"== ", "<H2> ", " ==", "</H2> "},
-    {"= ", "<H1> ", " =", "</H1> "},
+    {"<H5> ", "</H5> "}, {"<H4> ", "</H4> "}, {"<H3> ", "</H3> "},
+    {"<H2> ", "</H2> "}, {"<H1> ", "</H1> "},
 };
 
 }  // namespace
@@ -129,9 +130,11 @@ void ReplaceMarkers(LineText& text, const MarkerEdit& first, const MarkerEdit& s
   const std::size_t n = text.size();
   const std::size_t midFrom = first.at + first.length;
   const std::size_t tailFrom = second.at + second.length;
-  const std::ptrdiff_t midShift = static_cast<std::ptrdiff_t>(first.tag.size() - first.length);
-  const std::ptrdiff_t tailShift =
-      midShift + static_cast<std::ptrdiff_t>(second.tag.size() - second.length);
+  const auto shift = [](const MarkerEdit& edit) {
+    return static_cast<std::ptrdiff_t>(edit.tag.size()) - static_cast<std::ptrdiff_t>(edit.length);
+  };
+  const std::ptrdiff_t midShift = shift(first);
+  const std::ptrdiff_t tailShift = midShift + shift(second);
   if (tailShift > 0) text.resize(n + static_cast<std::size_t>(tailShift));
   char* const d = text.data();
   const auto moveMid = [&] { std::memmove(d + midFrom + midShift, d + midFrom, second.at - midFrom); };
