@@ -44,6 +44,21 @@ constexpr bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 std::string ToUpperAscii(std::string_view text);
 std::string ToLowerAscii(std::string_view text);
 
+// Appends text to out with "&", double quote, "<" and ">" as entities; out
+// is anything that takes `out += char` and `out += std::string_view`.
+template <typename Out>
+void AppendHtmlEscaped(Out& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += std::string_view("&amp;"); break;
+      case '"': out += std::string_view("&quot;"); break;
+      case '<': out += std::string_view("&lt;"); break;
+      case '>': out += std::string_view("&gt;"); break;
+      default: out += c; break;
+    }
+  }
+}
+
 // Every line break (CR LF, lone CR, lone LF) written as CR LF.
 std::string NormaliseLineBreaks(std::string_view text);
 

@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "pellora/pellora.hpp"
 #include "text/text.h"
 #include "wiki/find_any.h"
 #include "wiki/output_buffer.h"
@@ -62,24 +61,52 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
   settings.Emoticons = config.Emoticons == 1;
   settings.CellClass = cellClass;
   settings.UnderlineLinks = underlineLinks;
+
+  // The derived texts go into one block of memory, sized for the longest
+  // they can be: no escape makes a character longer than six, and each "||"
+  // of the cell class becomes a separator.
+  constexpr std::string_view kSeparatorHead = "</td><td Class=\"";
+  constexpr std::string_view kRowHead = "<tr><td Class=\"";
+  constexpr std::string_view kClassEnd = "\">";
+  const std::size_t separatorSize = kSeparatorHead.size() + cellClass.size() + kClassEnd.size();
+  const std::size_t capacity = kSessionMarker.size() + 6 * settings.SessionId.size() +
+                               separatorSize + kRowHead.size() + cellClass.size() +
+                               cellClass.size() / 2 * separatorSize + kClassEnd.size() +
+                               kRootLinkHeadSize + 6 * settings.ServerName.size() + 1;
+  settings.Texts.reset(new char[capacity]);  // not cleared: written before it is read
+  OutputBuffer texts(settings.Texts.get(), capacity);
   // The session identifier may come from a decrypted URL parameter; escaped,
   // it cannot end the attribute it is written into.
-  settings.SessionSuffix = std::string(kSessionMarker) + EscapeHtml(settings.SessionId);
-  SetRootLinks(settings);
-  settings.TableSeparator = "</td><td Class=\"";
-  settings.TableSeparator += cellClass;
-  settings.TableSeparator += "\">";
+  texts += kSessionMarker;
+  text::AppendHtmlEscaped(texts, settings.SessionId);
+  const std::size_t separatorAt = texts.Size();
+  texts += kSeparatorHead;
+  texts += cellClass;
+  texts += kClassEnd;
+  const std::size_t rowStartAt = texts.Size();
   // Every "||" that the cell class puts into the row's beginning separates
-  // cells too.
-  const std::string rowStart = "<tr><td Class=\"" + std::string(cellClass) + "\">";
+  // cells too; the texts around it hold no "|".
+  texts += kRowHead;
   std::size_t from = 0;
-  for (std::size_t at = rowStart.find("||"); at != std::string::npos;
-       at = rowStart.find("||", from)) {
-    settings.TableRowStart.append(rowStart, from, at - from);
-    settings.TableRowStart += settings.TableSeparator;
+  for (std::size_t at = cellClass.find("||"); at != std::string_view::npos;
+       at = cellClass.find("||", from)) {
+    texts += cellClass.substr(from, at - from);
+    texts += texts.View(separatorAt).substr(0, separatorSize);
     from = at + 2;
   }
-  settings.TableRowStart.append(rowStart, from, std::string::npos);
+  texts += cellClass.substr(from);
+  texts += kClassEnd;
+  const std::size_t rootAt = texts.Size();
+  SetRootLinks(settings, texts);
+  if (!texts.InCallerMemory()) {  // never, with the size above
+    settings.Texts.reset(new char[texts.Size()]);
+    std::memcpy(settings.Texts.get(), texts.Data(), texts.Size());
+  }
+  const std::string_view all(settings.Texts.get(), texts.Size());
+  settings.SessionSuffix = all.substr(0, separatorAt);
+  settings.TableSeparator = all.substr(separatorAt, rowStartAt - separatorAt);
+  settings.TableRowStart = all.substr(rowStartAt, rootAt - rowStartAt);
+  settings.RootLinkStart = all.substr(rootAt);
   return settings;
 }
 

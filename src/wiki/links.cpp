@@ -154,17 +154,19 @@ void AppendWithAttachmentIcon(OutputBuffer& out, std::string_view linkText,
 
 }  // namespace
 
-void SetRootLinks(PageSettings& settings) {
+void SetRootLinks(PageSettings& settings, OutputBuffer& out) {
   const std::string_view server = settings.ServerName;
-  std::string own(server);
-  own += '/';
-  settings.RootLinkOwn = settings.SessionIdInLinks == 1 && PointsAtOwnServer(own, server);
+  // The server name and "/", as a "[/" link's target begins.
+  char own[sizeof WikiConfig::ServerName + 1];
+  const std::size_t ownSize = server.size() < sizeof own - 1 ? server.size() : sizeof own - 1;
+  if (ownSize > 0) std::memcpy(own, server.data(), ownSize);
+  own[ownSize] = '/';
+  settings.RootLinkOwn = settings.SessionIdInLinks == 1 &&
+                         PointsAtOwnServer(std::string_view(own, ownSize + 1), server);
   settings.RootHoldsDot = FindAttachmentIcon(server, settings.RootIcon);
-  OutputBuffer start;
-  start += "<a href=\"HTTP://";
-  AppendQuoteEscaped(start, server);
-  start += '/';
-  settings.RootLinkStart = start.ToString();
+  out += kRootLinkHead;
+  AppendQuoteEscaped(out, server);
+  out += '/';
 }
 
 std::size_t AppendBareLink(OutputBuffer& out, std::string_view line, std::size_t start,

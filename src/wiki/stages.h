@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -53,22 +54,25 @@ struct PageSettings {
   bool Emoticons = false;
   std::string_view CellClass;
   bool UnderlineLinks = false;
-  // Derived once per page: "&SessionID=" and the HTML-escaped SessionId.
-  std::string SessionSuffix;
-  // Derived once per page from CellClass (empty when it holds a zero byte):
-  // the text between two cells, and a row's beginning up to its first cell's
-  // text, with every "||" in it already replaced by the former.
-  std::string TableSeparator;
-  std::string TableRowStart;
-  // Derived once per page for links to the own server ("[/"), whose target
-  // is the server name, "/" and the path: the anchor's start up to the path,
-  // whether the session identifier follows (the host part lies within the
-  // server name), and what the server name holds for the attachment icon
-  // (an extension never spans the "/").
-  std::string RootLinkStart;
+  // The texts below are derived once per page, into one block of memory
+  // that the settings own (Texts).
+  // "&SessionID=" and the HTML-escaped SessionId.
+  std::string_view SessionSuffix;
+  // From CellClass (empty when it holds a zero byte): the text between two
+  // cells, and a row's beginning up to its first cell's text, with every
+  // "||" in it already replaced by the former.
+  std::string_view TableSeparator;
+  std::string_view TableRowStart;
+  // For links to the own server ("[/"), whose target is the server name,
+  // "/" and the path: the anchor's start up to the path, whether the session
+  // identifier follows (the host part lies within the server name), and what
+  // the server name holds for the attachment icon (an extension never spans
+  // the "/").
+  std::string_view RootLinkStart;
   bool RootLinkOwn = false;
   bool RootHoldsDot = false;
   std::size_t RootIcon = 0;
+  std::unique_ptr<char[]> Texts;
 };
 
 PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellClass,
@@ -228,8 +232,13 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
 // "/:?#", and its host part holds no "@".
 bool PointsAtOwnServer(std::string_view rest, std::string_view serverName);
 
-// Fills the settings' RootLink fields from the others.
-void SetRootLinks(PageSettings& settings);
+inline constexpr std::string_view kRootLinkHead = "<a href=\"HTTP://";
+inline constexpr std::size_t kRootLinkHeadSize = kRootLinkHead.size();
+
+// Fills the settings' RootLink fields from the others, the anchor's start
+// written into out, which has room for it (16 characters and six for each of
+// the server name's).
+void SetRootLinks(PageSettings& settings, OutputBuffer& out);
 
 // Writes text with each double quote as "&quot;".
 void AppendQuoteEscaped(OutputBuffer& out, std::string_view text);
