@@ -143,8 +143,8 @@ bool HoldsHeadingMarker(std::string_view text);
 // The headings of the five levels applied to text in place (outside a code
 // block). scratch is not used: no level's trial text is built.
 void ApplyHeadings(LineText& text, LineText& scratch);
-// The line with its first "----" as "<HR>" and every other "-" removed,
-// written to out, for a line that holds "----".
+// The line written to out, with its first "----" as "<HR>" and every other
+// "-" removed; a line that holds no "----" as it is.
 void AppendRule(OutputBuffer& out, std::string_view line);
 
 // A line after the block stage, ready for the inline scanner.
