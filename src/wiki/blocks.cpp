@@ -188,7 +188,7 @@ bool ApplyHeadingLevel(LineText& text, const HeadingLevel& h, std::size_t equals
 
 }  // namespace
 
-void ApplyHeadings(LineText& text, LineText& /*scratch: no trial text is built*/) {
+void ApplyHeadings(LineText& text) {
   // Tried from the deepest level up, each on the text the levels before left.
   const OpeningRuns runs = FindOpeningRuns(text);
   constexpr std::size_t kLevels = std::size(kHeadings);

@@ -180,7 +180,7 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
   const std::string_view tail = inPlace ? kLineBreak : std::string_view();
   if (headed) {
     block.text.assign(text.data(), text.size());
-    ApplyHeadings(block.text, block.scratch);
+    ApplyHeadings(block.text);
     text = block.text;
   }
   const auto at = [&text, &tail](std::size_t k) {

@@ -141,8 +141,8 @@ char* WriteAngleEscaped(char* to, std::string_view text);
 // the line break add none, so the line before them tells.
 bool HoldsHeadingMarker(std::string_view text);
 // The headings of the five levels applied to text in place (outside a code
-// block). scratch is not used: no level's trial text is built.
-void ApplyHeadings(LineText& text, LineText& scratch);
+// block); no level's trial text is built.
+void ApplyHeadings(LineText& text);
 // The line written to out, with its first "----" as "<HR>" and every other
 // "-" removed; a line that holds no "----" as it is.
 void AppendRule(OutputBuffer& out, std::string_view line);
