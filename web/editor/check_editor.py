@@ -288,11 +288,19 @@ def main():
                 time.sleep(0.03)
             times = evaluate("import('/editor/editor.js').then(m => m.latencies)", awaited=True)
             check(len(times) == 100, "100 %s events timed" % how)
-            for key, what in (("fromEvent", "from the input event"), ("inHandler", "from the page's handler")):
+            # The page's own time runs from its input handler, where the
+            # event reaches it; the event's time stamp comes before the work
+            # the browser's textarea does on the text (bench/README.md).
+            for key, what, note in (
+                    ("fromEvent", "from the input event's time stamp",
+                     "with the textarea's work before the handler"),
+                    ("inHandler", "from the input event reaching the page's handler",
+                     "target at most 2 ms")):
                 series = [t[key] for t in times]
                 print("%s, %s to the preview replaced, %d-byte page, emoticons on: median %.2f ms, min %.2f, "
-                      "max %.2f over %d events (target at most 2 ms)" % (
-                          how, what, len(page), statistics.median(series), min(series), max(series), len(series)))
+                      "max %.2f over %d events (%s)" % (
+                          how, what, len(page), statistics.median(series), min(series), max(series), len(series),
+                          note))
         same, nodes = same_dom(native_html(evaluate("document.getElementById('source').value"),
                                            "--attachment-icons", "after", "--emoticons"))
         check(same, "after typing in the %d-byte page, the preview's DOM is that of pellora wiki's HTML" % len(page))
