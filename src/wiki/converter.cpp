@@ -254,11 +254,9 @@ void ConvertLines(std::string_view page, const PageSettings& settings, OutputBuf
     from = at + 1;
   }
 
-  std::string tag;
   while (OpenListCount(state.Lists) > 0) {
-    tag.assign("\r\n");
-    AppendCloseTopList(tag, state.Lists);
-    out += tag;
+    out += "\r\n";
+    AppendCloseTopList(out, state.Lists);
   }
   if (state.TableOpen) out += "</table>";
   if (state.CodeBlockOpen) out += "</pre>";

@@ -14,10 +14,10 @@ namespace {
 
 // Spaces for an indent: a list's end tag is indented by at most twice the
 // stack's 50 entries, which one copy covers.
-template <class Out>
-void AppendSpaces(Out& out, std::size_t count) {
+void AppendSpaces(OutputBuffer& out, std::size_t count) {
   constexpr std::string_view kSpaces =
-      "                                                                                                    ";
+      "                                                                                            "
+      "        ";
   static_assert(kSpaces.size() == 2 * kListCapacity);
   for (; count > kSpaces.size(); count -= kSpaces.size()) out += kSpaces;
   out += kSpaces.substr(0, count);
@@ -108,8 +108,7 @@ std::string_view NumberedListTag(char first) {
 
 }  // namespace
 
-template <class Out>
-void AppendCloseTopList(Out& out, ListStack& lists) {
+void AppendCloseTopList(OutputBuffer& out, ListStack& lists) {
   const ListKind kind = TopListKind(lists);
   if (kind == BulletedList || kind == NumberedList) {
     const int count = kind == BulletedList ? lists.BulletedCount : lists.NumberedCount;
@@ -118,8 +117,6 @@ void AppendCloseTopList(Out& out, ListStack& lists) {
   }
   PopList(lists);
 }
-template void AppendCloseTopList(std::string& out, ListStack& lists);
-template void AppendCloseTopList(OutputBuffer& out, ListStack& lists);
 
 ListItem StartBulletItem(std::string_view line, std::size_t markerAt, ListStack& lists,
                          OutputBuffer& front) {

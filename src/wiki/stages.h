@@ -84,9 +84,8 @@ inline int OpenListCount(const ListStack& lists) {
   return lists.NumberedCount + lists.BulletedCount;
 }
 // Appends the end tag of the innermost list, indented by its kind's count,
-// to out (a std::string or an OutputBuffer), and pops it.
-template <class Out>
-void AppendCloseTopList(Out& out, ListStack& lists);
+// to out, and pops it.
+void AppendCloseTopList(OutputBuffer& out, ListStack& lists);
 
 // A list item, for a line as the block stage builds it (angle brackets
 // escaped, so its only "<br>\r\n" is its last six characters) whose
