@@ -170,8 +170,12 @@ TEST(ModelDifferential, EveryShortLineOfBlockCharactersMatches) {
     std::size_t longest;
   };
   const Alphabet alphabets[] = {
-      {"", "= ", 12},   {"", "= x", 7},              {"  * a\r\n", "= x", 6},
-      {"", " *.1|", 5}, {"    1. a\r\n", " *a.#", 5}, {"|| a ||\r\n", "| x", 7},
+      {"", "= ", 12},
+      {"", "= x", 7},
+      {"  * a\r\n", "= x", 6},
+      {"", " *.1|", 5},
+      {"    1. a\r\n", " *a.#", 5},
+      {"|| a ||\r\n", "| x", 7},
   };
   const WikiConfig config = pellora::DefaultWikiConfig();
   for (const Alphabet& a : alphabets) {

@@ -137,7 +137,9 @@ void ReplaceMarkers(LineText& text, const MarkerEdit& first, const MarkerEdit& s
   const std::ptrdiff_t tailShift = midShift + shift(second);
   if (tailShift > 0) text.resize(n + static_cast<std::size_t>(tailShift));
   char* const d = text.data();
-  const auto moveMid = [&] { std::memmove(d + midFrom + midShift, d + midFrom, second.at - midFrom); };
+  const auto moveMid = [&] {
+    std::memmove(d + midFrom + midShift, d + midFrom, second.at - midFrom);
+  };
   const auto moveTail = [&] { std::memmove(d + tailFrom + tailShift, d + tailFrom, n - tailFrom); };
   // The text between moving right by more than the second marker's length
   // would overwrite the start of the text after it: then that moves first
@@ -226,7 +228,6 @@ void AppendRule(OutputBuffer& out, std::string_view line) {
   }
 }
 
-
 namespace {
 
 constexpr std::size_t kBreakSize = 6;  // "<br>\r\n"
@@ -259,8 +260,8 @@ void CloseLeftBlocks(OutputBuffer& closing, ConverterState& state, int depthAtSt
 
 // Writes the line into text with one sizing.
 void WriteLine(LineText& text, const BlockLine& result, const LineParts& parts) {
-  const std::string_view pieces[] = {result.closing.View(0), result.front.View(0), parts.lead,
-                                     parts.tag, parts.body, parts.end};
+  const std::string_view pieces[] = {
+      result.closing.View(0), result.front.View(0), parts.lead, parts.tag, parts.body, parts.end};
   std::size_t size = 0;
   for (std::string_view piece : pieces) size += piece.size();
   text.resize(size);
@@ -294,10 +295,9 @@ LineParts HandleBlock(std::string_view line, std::size_t markerAt, BlockRoute ro
       return {{}, {}, result.row.View(0), {}};
     case BlockRoute::BulletItem:
     case BlockRoute::NumberedItem: {
-      const ListItem item =
-          route == BlockRoute::BulletItem
-              ? StartBulletItem(line, markerAt, state.Lists, result.front)
-              : StartNumberedItem(line, markerAt, state.Lists, result.front);
+      const ListItem item = route == BlockRoute::BulletItem
+                                ? StartBulletItem(line, markerAt, state.Lists, result.front)
+                                : StartNumberedItem(line, markerAt, state.Lists, result.front);
       level = item.level;
       if (level == 0) return {{}, {}, body, lineBreak};
       return {line.substr(0, markerAt), "<li>", body.substr(item.bodyFrom), "</li>\r\n"};

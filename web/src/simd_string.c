@@ -67,8 +67,10 @@ void* memcpy(void* restrict destination, const void* restrict source, size_t n) 
 }
 
 void* memmove(void* destination, const void* source, size_t n) {
-  if (n <= 32) copy_short((unsigned char*)destination, (const unsigned char*)source, n);
-  else __builtin_memmove(destination, source, n); /* memory.copy, which may overlap */
+  if (n <= 32)
+    copy_short((unsigned char*)destination, (const unsigned char*)source, n);
+  else
+    __builtin_memmove(destination, source, n); /* memory.copy, which may overlap */
   return destination;
 }
 

@@ -59,7 +59,7 @@ int main(void) {
       for (size_t at = 0; at <= n; ++at) {
         for (int i = 0; i < kRoom; ++i) a[i] = 'x';
         if (at < n) a[to + at] = 'y';
-        a[to + n] = 'y';  /* past the n: must not be found */
+        a[to + n] = 'y'; /* past the n: must not be found */
         const void* found = memchr(a + to, 'y', n);
         if (found != (at < n ? (const void*)(a + to + at) : NULL)) {
           printf("memchr: %zu bytes at offset %zu, the byte at %zu\n", n, to, at);
