@@ -238,12 +238,13 @@ void ConvertLines(std::string_view page, const PageSettings& settings, OutputBuf
   while (from < size) {
     LineMarks marks{false, false};
     int equals = 0;
-    std::size_t at = FindAnyOf<'\r', '\n', '<', '>', '='>(data, from, size);
-    for (; at < size && data[at] != '\r' && data[at] != '\n';
-         at = FindAnyOf<'\r', '\n', '<', '>', '='>(data, at + 1, size)) {
-      if (data[at] == '=') {
+    std::size_t at = FindLineStop(data, from, size);
+    for (; at < size; at = FindLineStop(data, at + 1, size)) {
+      const char c = data[at];
+      if (c == '\r' || c == '\n') break;
+      if (c == '=') {
         ++equals;
-      } else {
+      } else if (c == '<' || c == '>') {
         marks.angleBrackets = true;
       }
     }

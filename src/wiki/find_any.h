@@ -59,6 +59,44 @@ inline std::size_t FindAnyOf(const char* text, std::size_t from, std::size_t siz
   return size;
 }
 
+// The index of the first character of text[from, size) that can end a line
+// or that the page driver notes in it: every character up to CR (0x0D), LF
+// among them, and "<", "=" and ">" (0x3C to 0x3E), or size when there is
+// none. Two ranges take fewer compares than the five characters the driver
+// wants; the few other control characters it stops at are passed over by
+// the caller.
+inline bool IsLineStop(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u <= 0x0D || static_cast<unsigned char>(u - 0x3C) <= 2;
+}
+
+inline std::size_t FindLineStop(const char* text, std::size_t from, std::size_t size) {
+  std::size_t i = from;
+#if defined(PELLORA_SSE2)
+  const auto hitsAt = [text](std::size_t at) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    // x <= limit, unsigned, as min(x, limit) == x.
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, _mm_set1_epi8(0x0D)), chunk);
+    const __m128i shifted = _mm_sub_epi8(chunk, _mm_set1_epi8(0x3C));
+    const __m128i marks = _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(2)), shifted);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, marks)));
+  };
+  while (i + 16 <= size) {
+    const unsigned mask = hitsAt(i);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    i += 16;
+  }
+  if (i < size && size >= 16) {
+    const unsigned mask = hitsAt(size - 16) >> (i - (size - 16));
+    return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : size;
+  }
+#endif
+  for (; i < size; ++i) {
+    if (IsLineStop(text[i])) return i;
+  }
+  return size;
+}
+
 }  // namespace pellora::wiki
 
 #endif  // PELLORA_WIKI_FIND_ANY_H
