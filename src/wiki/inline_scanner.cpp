@@ -347,8 +347,11 @@ class InlineScan {
         (ch == ':' || ch == ';' || ch == '(' || ch == '/')) {
       pairAt_ = i;
     }
-    // Every toggle marker is one character twice: compare with the one before.
-    const bool doubled = out_.Size() - bufferAt_ >= 2 && out_[out_.Size() - 2] == ch;
+    // Every toggle marker is one character twice: compare with the one before
+    // in the buffer, read from the line rather than from the output just
+    // written. They differ only after an escaped code tag was replaced, where
+    // the output holds ">" and the line ";", neither of them a marker.
+    const bool doubled = i > lineFrom_ && text_[i - 1] == ch;
     if (ch == ';') {
       CodeTag();  // the buffer keeps growing
       return false;
