@@ -14,10 +14,10 @@ namespace {
 
 using pellora::wiki::OutputBuffer;
 
-// Random pieces (some far longer than any step), single characters, tags
-// from sixteen bytes and cuts, into a buffer from the heap, one with room
-// already, and caller memory small and large; the same operations on a
-// plain string tell what must come out. The capacity stays within twice
+// Random pieces of every short length and some far longer than any step,
+// single characters, tags from sixteen bytes and cuts, into a buffer from
+// the heap, one with room already, and caller memory small and large; the
+// same operations on a plain string tell what must come out. The capacity stays within twice
 // what is written (or the first size given).
 TEST(OutputBuffer, HoldsExactlyWhatWasWritten) {
   std::mt19937 rng(11);
@@ -32,7 +32,9 @@ TEST(OutputBuffer, HoldsExactlyWhatWasWritten) {
       const unsigned pick = rng() % 10;
       if (pick < 6) {
         const std::size_t length = rng() % (pick == 0 ? (step % 500 == 0 ? 200000 : 5000) : 40);
-        const std::string piece(length, static_cast<char>('a' + rng() % 26));
+        // Every character drawn, so that a piece copied out of order shows.
+        std::string piece(length, 'a');
+        for (char& c : piece) c = static_cast<char>('a' + rng() % 26);
         out += piece;
         expected += piece;
       } else if (pick < 8) {

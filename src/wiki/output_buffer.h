@@ -62,7 +62,7 @@ class OutputBuffer {
   void Append(const char* data, std::size_t n) {
     if (n == 0) return;  // an empty view may hold no pointer, which memcpy must not get
     Reserve(n);
-    std::memcpy(at_, data, n);
+    Copy(at_, data, n);
     at_ += n;
   }
   // The first n characters of a text held in sixteen, n at most sixteen:
@@ -89,6 +89,34 @@ class OutputBuffer {
 
  private:
   static constexpr std::size_t kSmallest = 256;
+
+  // Most pieces are a few characters long: up to 32 they are copied as two
+  // fixed-size pieces that overlap (each within the n characters), which
+  // saves the library call and its own choice of method.
+  static void Copy(char* to, const char* from, std::size_t n) {
+    if (n > 32) {
+      std::memcpy(to, from, n);
+    } else if (n >= 16) {
+      CopyTwo<16>(to, from, n);
+    } else if (n >= 8) {
+      CopyTwo<8>(to, from, n);
+    } else if (n >= 4) {
+      CopyTwo<4>(to, from, n);
+    } else {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+  }
+  // The first and the last k of n characters, k <= n <= 2k.
+  template <std::size_t k>
+  static void CopyTwo(char* to, const char* from, std::size_t n) {
+    char head[k], last[k];
+    std::memcpy(head, from, k);
+    std::memcpy(last, from + n - k, k);
+    std::memcpy(to, head, k);
+    std::memcpy(to + n - k, last, k);
+  }
 
   // Moves what was written into heap memory of twice the capacity, or of
   // what n more characters need if that is more.
