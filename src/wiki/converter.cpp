@@ -187,10 +187,12 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
     return k < text.size() ? text[k] : tail[k - text.size()];
   };
   // The text ends in its line break, which is not blank: two characters are
-  // there from the first that is not.
+  // there from the first that is not, mostly both in the text itself.
   std::size_t markerAt = 0;
-  while (text::IsBlank(at(markerAt))) ++markerAt;
-  const BlockRoute route = RouteOf(at(markerAt), at(markerAt + 1), codeOpen);
+  while (markerAt < text.size() && text::IsBlank(text[markerAt])) ++markerAt;
+  const BlockRoute route = markerAt + 1 < text.size()
+                               ? RouteOf(text[markerAt], text[markerAt + 1], codeOpen)
+                               : RouteOf(at(markerAt), at(markerAt + 1), codeOpen);
 
   // Most lines are text in a paragraph or in a code block: with nothing open
   // that they would close and no block marker, the text is what the scanner
