@@ -89,6 +89,14 @@ constexpr LinkPrefix kLinkPrefixes[] = {
 };
 constexpr std::size_t kRootPrefix = 4;  // "[/"
 static_assert(kLinkPrefixes[kRootPrefix].text == "[/");
+// The bracketed forms of the schemes, each with its bare form kBareOffset on.
+constexpr std::size_t kHttp = 0, kNews = 1, kFtp = 2, kMailto = 3, kBareOffset = 5;
+static_assert(kLinkPrefixes[kHttp].text == "[HTTP://" && kLinkPrefixes[kNews].text == "[NEWS://" &&
+              kLinkPrefixes[kFtp].text == "[FTP://" && kLinkPrefixes[kMailto].text == "[MAILTO:");
+static_assert(kLinkPrefixes[kHttp + kBareOffset].text == kLinkPrefixes[kHttp].text.substr(1) &&
+              kLinkPrefixes[kNews + kBareOffset].text == kLinkPrefixes[kNews].text.substr(1) &&
+              kLinkPrefixes[kFtp + kBareOffset].text == kLinkPrefixes[kFtp].text.substr(1) &&
+              kLinkPrefixes[kMailto + kBareOffset].text == kLinkPrefixes[kMailto].text.substr(1));
 
 // The characters that can complete something: the last character of every
 // marker, of every link prefix and of the escaped code tags. Of the markers
@@ -228,6 +236,18 @@ bool EndsWith(const OutputBuffer& out, std::size_t from, std::string_view suffix
          std::memcmp(out.Data() + out.Size() - suffix.size(), suffix.data(), suffix.size()) == 0;
 }
 
+// Whether the line's characters from..i (inclusive) end with `upper`, in
+// any letter case.
+bool EndsWithNoCase(std::string_view line, std::size_t from, std::size_t i,
+                    std::string_view upper) {
+  if (i + 1 - from < upper.size()) return false;
+  const char* const start = line.data() + i + 1 - upper.size();
+  for (std::size_t k = 0; k < upper.size(); ++k) {
+    if (text::UpperAscii(start[k]) != upper[k]) return false;
+  }
+  return true;
+}
+
 // The prefix that the line's characters from..i (inclusive) end with, in any
 // letter case, or null.
 const LinkPrefix* CompletedPrefix(std::string_view line, std::size_t from, std::size_t i) {
@@ -240,15 +260,26 @@ const LinkPrefix* CompletedPrefix(std::string_view line, std::size_t from, std::
   // scheme's ":" before it, which an italic marker mostly has not.
   if (before == '[') return &kLinkPrefixes[kRootPrefix];
   if (before == '/' && (gathered < 6 || line[i - 2] != ':')) return nullptr;
-  for (const LinkPrefix& prefix : kLinkPrefixes) {
-    const std::size_t n = prefix.text.size();
-    if (gathered < n) continue;
-    const std::size_t start = i + 1 - n;
-    bool match = true;
-    for (std::size_t k = 0; k < n && match; ++k) {
-      match = text::UpperAscii(line[start + k]) == prefix.text[k];
+  // The schemes that can end here, told apart by the letter before the
+  // ":": at most one of them matches, in its bracketed form or bare.
+  std::size_t schemes[2];
+  std::size_t count = 0;
+  if (before == 'O') {
+    schemes[count++] = kMailto;
+  } else {
+    const char last = text::UpperAscii(line[i - 3]);
+    if (last == 'P') {
+      schemes[count++] = kHttp;
+      schemes[count++] = kFtp;
+    } else if (last == 'S') {
+      schemes[count++] = kNews;
     }
-    if (match) return &prefix;
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    const LinkPrefix& bracketed = kLinkPrefixes[schemes[k]];
+    const LinkPrefix& bare = kLinkPrefixes[schemes[k] + kBareOffset];
+    if (EndsWithNoCase(line, from, i, bracketed.text)) return &bracketed;
+    if (EndsWithNoCase(line, from, i, bare.text)) return &bare;
   }
   return nullptr;
 }
