@@ -14,11 +14,12 @@ namespace {
 
 using pellora::wiki::OutputBuffer;
 
-// Random pieces of every short length and some far longer than any step,
-// single characters, tags from sixteen bytes and cuts, into a buffer from
-// the heap, one with room already, and caller memory small and large; the
-// same operations on a plain string tell what must come out. The capacity stays within twice
-// what is written (or the first size given).
+// Random pieces of every short length and some far longer than any step
+// (some written through a claim), single characters, tags from sixteen
+// bytes and cuts, into a buffer from the heap, one with room already, and
+// caller memory small and large; the same operations on a plain string tell
+// what must come out. The capacity stays within twice what is written (or
+// the first size given).
 TEST(OutputBuffer, HoldsExactlyWhatWasWritten) {
   std::mt19937 rng(11);
   for (int start = 0; start < 4; ++start) {
@@ -35,8 +36,16 @@ TEST(OutputBuffer, HoldsExactlyWhatWasWritten) {
         // Every character drawn, so that a piece copied out of order shows.
         std::string piece(length, 'a');
         for (char& c : piece) c = static_cast<char>('a' + rng() % 26);
-        out += piece;
-        expected += piece;
+        if (pick == 1) {
+          // In two parts through one claim, as a table row's pieces are.
+          char* to = out.Claim(2 * length);
+          to = OutputBuffer::CopyChars(to, piece.data(), length);
+          out.Commit(OutputBuffer::CopyChars(to, piece.data() + length / 2, length / 2));
+          expected += piece + piece.substr(length / 2, length / 2);
+        } else {
+          out += piece;
+          expected += piece;
+        }
       } else if (pick < 8) {
         const char c = static_cast<char>(rng() % 256);
         out += c;
@@ -60,6 +69,22 @@ TEST(OutputBuffer, HoldsExactlyWhatWasWritten) {
     EXPECT_EQ(out.ToString(), expected);
     if (start == 2) {
       EXPECT_FALSE(out.InCallerMemory()) << "the text outgrew the caller's memory";
+    }
+  }
+}
+
+// Every length, short or not, at every offset from a word's start: exactly
+// the n characters are copied, and nothing next to them is touched.
+TEST(OutputBuffer, CopiesExactlyTheCharacters) {
+  std::string source(100, ' ');
+  for (std::size_t k = 0; k < source.size(); ++k) source[k] = static_cast<char>('!' + k % 90);
+  for (std::size_t n = 0; n <= 70; ++n) {
+    for (std::size_t offset = 0; offset < 8; ++offset) {
+      std::string target(n + 32, '#');
+      char* const end = OutputBuffer::CopyChars(target.data() + 16, source.data() + offset, n);
+      EXPECT_EQ(end, target.data() + 16 + n);
+      EXPECT_EQ(target, std::string(16, '#') + source.substr(offset, n) + std::string(16, '#'))
+          << n << " from " << offset;
     }
   }
 }

@@ -90,6 +90,9 @@ TEST(Tables, Rows) {
           {"three bars alone are no row", "|||", "|||<br>\r\n"},
           {"bars alone close a table", "||a||\n||", kTable + Cell("a") + "</table>||<br>\r\n"},
           {"markup inside cells", "||**b**||", kTable + Cell("<b>b</b>") + "</table>"},
+          {"single bars stay in the cells", "|||a|b||c|||d|||",
+           kTable + "<tr><td Class=\"grid\">|a|b</td><td Class=\"grid\">c</td><td "
+                    "Class=\"grid\">|d|</td></tr></table>"},
       },
       TestConfig());
 }

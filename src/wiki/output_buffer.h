@@ -55,6 +55,22 @@ class OutputBuffer {
     if (static_cast<std::size_t>(end_ - at_) < n) Grow(n);
   }
 
+  // Room for n more characters, written by the caller straight at the
+  // pointer returned, whose end it then gives to Commit: for a piece made of
+  // several parts, one bounds check instead of one a part.
+  char* Claim(std::size_t n) {
+    Reserve(n);
+    return at_;
+  }
+  // What was written since Claim ends at end (at most the n claimed).
+  void Commit(char* end) { at_ = end; }
+  // Copies n characters (none too) to `to`, as Append does, and returns
+  // the end of the copy: for writing through a claim.
+  static char* CopyChars(char* to, const char* from, std::size_t n) {
+    if (n > 0) Copy(to, from, n);
+    return to + n;
+  }
+
   void Put(char c) {
     Reserve(1);
     *at_++ = c;

@@ -25,6 +25,12 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && SameAt(text.data() + text.size() - suffix.size(), suffix);
 }
 
+constexpr std::string_view kRowEndTag = "</td></tr>";
+
+char* CopyTo(char* to, std::string_view text) {
+  return OutputBuffer::CopyChars(to, text.data(), text.size());
+}
+
 }  // namespace
 
 void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSettings& settings,
@@ -40,31 +46,35 @@ void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSett
     out += trimmed;
     return;
   }
+  // Each piece of the row is written through one claim of the memory it
+  // takes: the start tags, then each cell's text with what follows it.
+  const std::string_view rowStart = settings.TableRowStart;
+  const std::string_view separator = settings.TableSeparator;
+  char* to = out.Claim(kTableStartTag.size() + rowStart.size());
   if (!tableOpen) {
-    out += kTableStartTag;
+    to = CopyTo(to, kTableStartTag);
     tableOpen = true;
   }
   // The row's beginning and end hold no "||" that spans into its cells: a
   // "||" is either within the cells or within the (prepared) beginning.
-  out += settings.TableRowStart;
+  out.Commit(CopyTo(to, rowStart));
+  // A single "|" stays in the cell's text, which is copied on to the next "||".
   const std::string_view cells = probe.substr(2, probe.size() - 4);
   const std::size_t n = cells.size();
-  for (std::size_t i = 0; i < n;) {
-    const std::size_t bar = FindAnyOf<'|'>(cells.data(), i, n);
-    if (bar + 1 >= n) {
-      out.Append(cells.data() + i, n - i);
-      break;
-    }
-    if (cells[bar + 1] == '|') {
-      out.Append(cells.data() + i, bar - i);
-      out += settings.TableSeparator;
-      i = bar + 2;
-    } else {
-      out.Append(cells.data() + i, bar + 1 - i);
-      i = bar + 1;
-    }
+  std::size_t cellFrom = 0;
+  for (std::size_t at = 0;;) {
+    const std::size_t bar = FindAnyOf<'|'>(cells.data(), at, n);
+    if (bar + 1 >= n) break;
+    at = bar + 1;
+    if (cells[bar + 1] != '|') continue;
+    to = out.Claim(bar - cellFrom + separator.size());
+    to = OutputBuffer::CopyChars(to, cells.data() + cellFrom, bar - cellFrom);
+    out.Commit(CopyTo(to, separator));
+    cellFrom = at = bar + 2;
   }
-  out += "</td></tr>";
+  to = out.Claim(n - cellFrom + kRowEndTag.size());
+  to = OutputBuffer::CopyChars(to, cells.data() + cellFrom, n - cellFrom);
+  out.Commit(CopyTo(to, kRowEndTag));
 }
 
 }  // namespace pellora::wiki
