@@ -5,6 +5,7 @@
 // character of the line it consumed last. Every search starts at the prefix
 // and ends at the last consumed character (or the end of the line, which
 // ends the scan), so links cost time in proportion to what they consume.
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -24,19 +25,21 @@ constexpr std::string_view kIconExtensions[] = {
     ".mov", ".mp3", ".mpeg", ".mpg", ".gz",  ".chm", ".avi",
 };
 
-// The letters that follow the "." of some extension, in either case.
-struct ExtensionStart {
-  bool starts[256];
-  constexpr ExtensionStart() : starts() {
-    for (std::string_view extension : kIconExtensions) {
-      const auto lower = static_cast<unsigned char>(extension[1]);
-      starts[lower] = true;
-      starts[lower - 'a' + 'A'] = true;
+// For each character, the extensions (bit e for kIconExtensions[e]) whose
+// "." it can follow as their first letter, in either case.
+struct ExtensionCandidates {
+  std::uint16_t of[256];
+  constexpr ExtensionCandidates() : of() {
+    for (std::size_t e = 0; e < std::size(kIconExtensions); ++e) {
+      const auto lower = static_cast<unsigned char>(kIconExtensions[e][1]);
+      of[lower] |= static_cast<std::uint16_t>(1u << e);
+      of[lower - 'a' + 'A'] |= static_cast<std::uint16_t>(1u << e);
     }
   }
-  bool operator()(char c) const { return starts[static_cast<unsigned char>(c)]; }
+  unsigned operator()(char c) const { return of[static_cast<unsigned char>(c)]; }
 };
-constexpr ExtensionStart kExtensionStart;
+constexpr ExtensionCandidates kExtensionCandidates;
+static_assert(std::size(kIconExtensions) <= 16);
 
 void AppendHref(OutputBuffer& html, std::string_view scheme, std::string_view rest,
                 std::string_view suffix) {
@@ -104,18 +107,23 @@ bool FindAttachmentIcon(std::string_view target, std::size_t& found) {
   // the extensions found, the first in the list wins.
   found = kNoIcon;
   bool dot = false;
+  unsigned earlier = (1u << kNoIcon) - 1;  // the extensions before the one found
   const std::size_t n = target.size();
-  for (std::size_t at = FindAnyOf<'.'>(target.data(), 0, n); at < n;
+  for (std::size_t at = FindAnyOf<'.'>(target.data(), 0, n); at < n && earlier != 0;
        at = FindAnyOf<'.'>(target.data(), at + 1, n)) {
     dot = true;
-    if (at + 2 >= n || !kExtensionStart(target[at + 1])) continue;
-    for (std::size_t e = 0; e < found; ++e) {
+    if (at + 2 >= n) continue;
+    // Of those, the ones that begin with the letter after this dot, in the
+    // list's order: the first that matches is the one.
+    for (unsigned candidates = kExtensionCandidates(target[at + 1]) & earlier; candidates != 0;
+         candidates &= candidates - 1) {
+      const auto e = static_cast<std::size_t>(__builtin_ctz(candidates));
       if (ExtensionAt(target, at, kIconExtensions[e])) {
         found = e;
+        earlier = (1u << e) - 1;
         break;
       }
     }
-    if (found == 0) break;
   }
   return dot;
 }
