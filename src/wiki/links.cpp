@@ -53,7 +53,8 @@ void AppendHref(OutputBuffer& html, std::string_view scheme, std::string_view re
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (text::LowerAscii(a[i]) != text::LowerAscii(b[i])) return false;
+    // (Folding only where the characters differ: mostly they are alike.)
+    if (a[i] != b[i] && text::LowerAscii(a[i]) != text::LowerAscii(b[i])) return false;
   }
   return true;
 }
@@ -77,9 +78,10 @@ bool PointsAtOwnServer(std::string_view rest, std::string_view serverName) {
     const char next = rest[serverName.size()];
     if (next != '/' && next != ':' && next != '?' && next != '#') return false;
   }
-  // "user@host" names another host than the one it seems to.
-  const std::size_t hostEnd = FindAnyOf<'/', '?', '#'>(rest.data(), 0, rest.size());
-  return FindAnyOf<'@'>(rest.data(), 0, hostEnd) == hostEnd;
+  // "user@host" names another host than the one it seems to: no "@" may
+  // come before the host part ends at the first "/", "?" or "#".
+  const std::size_t stop = FindAnyOf<'/', '?', '#', '@'>(rest.data(), 0, rest.size());
+  return stop == rest.size() || rest[stop] != '@';
 }
 
 namespace {
