@@ -41,13 +41,45 @@ struct ExtensionCandidates {
 constexpr ExtensionCandidates kExtensionCandidates;
 static_assert(std::size(kIconExtensions) <= 16);
 
-void AppendHref(OutputBuffer& html, std::string_view scheme, std::string_view rest,
-                std::string_view suffix) {
-  html += "<a href=\"";
-  AppendQuoteEscaped(html, scheme);
-  AppendQuoteEscaped(html, rest);
-  html += suffix;
-  html += "\">";
+// A link's HTML is a handful of pieces; they are written through a pointer
+// into room reserved for all of them at once (OutputBuffer::Claim).
+char* Write(char* to, std::string_view piece) {
+  if (!piece.empty()) std::memcpy(to, piece.data(), piece.size());  // (an empty view may hold no pointer)
+  return to + piece.size();
+}
+
+constexpr std::string_view kAnchorStart = "<a href=\"";
+constexpr std::string_view kAnchorTextStart = "\">";
+constexpr std::string_view kAnchorEnd = "</a>";
+constexpr std::string_view kQuote = "&quot;";
+
+// A text to be written with each double quote as "&quot;", and how many it
+// holds.
+struct QuoteEscaped {
+  std::string_view text;
+  std::size_t quotes = 0;
+  std::size_t Size() const { return text.size() + quotes * (kQuote.size() - 1); }
+};
+
+QuoteEscaped CountQuotes(std::string_view text) {
+  QuoteEscaped escaped{text};
+  for (std::size_t at = FindAnyOf<'"'>(text.data(), 0, text.size()); at < text.size();
+       at = FindAnyOf<'"'>(text.data(), at + 1, text.size())) {
+    ++escaped.quotes;
+  }
+  return escaped;
+}
+
+char* Write(char* to, const QuoteEscaped& escaped) {
+  const std::string_view text = escaped.text;
+  if (escaped.quotes == 0) return Write(to, text);
+  for (std::size_t i = 0;;) {
+    const std::size_t quote = FindAnyOf<'"'>(text.data(), i, text.size());
+    to = Write(to, text.substr(i, quote - i));
+    if (quote == text.size()) return to;
+    to = Write(to, kQuote);
+    i = quote + 1;
+  }
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -62,13 +94,8 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 void AppendQuoteEscaped(OutputBuffer& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t quote = FindAnyOf<'"'>(text.data(), i, text.size());
-    out.Append(text.data() + i, quote - i);
-    if (quote == text.size()) break;
-    out += "&quot;";
-    i = quote + 1;
-  }
+  const QuoteEscaped escaped = CountQuotes(text);
+  out.Commit(Write(out.Claim(escaped.Size()), escaped));
 }
 
 bool PointsAtOwnServer(std::string_view rest, std::string_view serverName) {
@@ -130,36 +157,61 @@ bool FindAttachmentIcon(std::string_view target, std::size_t& found) {
   return dot;
 }
 
-// The image tag of the icon of extension `found`; nothing for kNoIcon.
-void AppendIcon(OutputBuffer& out, std::size_t found, const PageSettings& settings) {
-  if (found == kNoIcon) return;
-  out += "<img src=\"";
-  out += settings.IconPath;
-  out += kIconExtensions[found].substr(1);
-  out += ".gif\" width=\"14\" height=\"12\" alt=\"\">";
+constexpr std::string_view kIconStart = "<img src=\"";
+constexpr std::string_view kIconEnd = ".gif\" width=\"14\" height=\"12\" alt=\"\">";
+
+// The size of the image tag of the icon of extension `found`; 0 for kNoIcon.
+std::size_t IconSize(std::size_t found, const PageSettings& settings) {
+  if (found == kNoIcon) return 0;
+  return kIconStart.size() + settings.IconPath.size() + kIconExtensions[found].size() - 1 +
+         kIconEnd.size();
 }
 
-// Writes the link text with the icon of extension `found` (kNoIcon for
-// none) before or after it, as AttachmentIcons selects, when the target
-// holds a dot.
-// The link text is linkText followed by textTail.
-void AppendWithAttachmentIcon(OutputBuffer& out, std::string_view linkText,
-                              std::string_view textTail, bool dot, std::size_t found,
-                              const PageSettings& settings) {
-  if (dot && settings.AttachmentIcons == 1) {
-    out += linkText;
-    out += textTail;
-    out += ' ';
-    AppendIcon(out, found, settings);
-  } else if (dot && settings.AttachmentIcons == 2) {
-    AppendIcon(out, found, settings);
-    out += ' ';
-    out += linkText;
-    out += textTail;
-  } else {
-    out += linkText;
-    out += textTail;
+// Writes that image tag; nothing for kNoIcon.
+char* WriteIcon(char* to, std::size_t found, const PageSettings& settings) {
+  if (found == kNoIcon) return to;
+  to = Write(to, kIconStart);
+  to = Write(to, settings.IconPath);
+  to = Write(to, kIconExtensions[found].substr(1));
+  return Write(to, kIconEnd);
+}
+
+// What a bracketed link's anchor is made of: its start up to the target,
+// the target, what follows the target in the address (the session
+// identifier or nothing), and the link text, linkText followed by textTail.
+struct BracketAnchor {
+  std::string_view start;
+  QuoteEscaped target;
+  std::string_view suffix;
+  std::string_view linkText;
+  std::string_view textTail;
+};
+
+// Writes the anchor, with the icon of extension `found` (kNoIcon for none)
+// after the link text or before it, as AttachmentIcons (1 or 2) selects,
+// when the target holds a dot (withIcon).
+void AppendAnchor(OutputBuffer& out, const BracketAnchor& anchor, bool withIcon,
+                  std::size_t found, const PageSettings& settings) {
+  const std::size_t iconSize = withIcon ? 1 + IconSize(found, settings) : 0;
+  char* to = out.Claim(anchor.start.size() + anchor.target.Size() + anchor.suffix.size() +
+                         kAnchorTextStart.size() + iconSize + anchor.linkText.size() +
+                         anchor.textTail.size() + kAnchorEnd.size());
+  to = Write(to, anchor.start);
+  to = Write(to, anchor.target);
+  to = Write(to, anchor.suffix);
+  to = Write(to, kAnchorTextStart);
+  const bool iconFirst = settings.AttachmentIcons == 2;
+  if (withIcon && iconFirst) {
+    to = WriteIcon(to, found, settings);
+    *to++ = ' ';
   }
+  to = Write(to, anchor.linkText);
+  to = Write(to, anchor.textTail);
+  if (withIcon && !iconFirst) {
+    *to++ = ' ';
+    to = WriteIcon(to, found, settings);
+  }
+  out.Commit(Write(to, kAnchorEnd));
 }
 
 }  // namespace
@@ -187,26 +239,28 @@ std::size_t AppendBareLink(OutputBuffer& out, std::string_view line, std::size_t
   const std::size_t end =
       FindAnyOf<'\n', '\r', ' ', '"', '(', ')', '<', '>', '[', ']', '`', '{', '}'>(
           line.data(), restAt, line.size());
-  const std::string_view scheme = line.substr(start, prefixLength);
-  const std::string_view rest = line.substr(restAt, end - restAt);
+  const std::string_view url = line.substr(start, end - start);  // the scheme and the rest
 
   if (settings.UnderlineLinks) {
-    out += "<u>";
-    out += scheme;
-    out += rest;
-    out += "</u>";
+    char* to = out.Claim(3 + url.size() + 4);
+    to = Write(to, "<u>");
+    to = Write(to, url);
+    out.Commit(Write(to, "</u>"));
     return end - 1;
   }
   // A double quote ends the URL and no prefix holds one, so the address
   // needs no escaping.
-  out += "<a href=\"";
-  out += scheme;
-  out += rest;
-  if (PointsAtOwnServer(rest, settings.ServerName)) out += settings.SessionSuffix;
-  out += "\">";
-  out += scheme;
-  out += rest;
-  out += "</a>";
+  const std::string_view rest = url.substr(prefixLength);
+  const std::string_view suffix =
+      PointsAtOwnServer(rest, settings.ServerName) ? settings.SessionSuffix : std::string_view();
+  char* to = out.Claim(kAnchorStart.size() + url.size() + suffix.size() +
+                         kAnchorTextStart.size() + url.size() + kAnchorEnd.size());
+  to = Write(to, kAnchorStart);
+  to = Write(to, url);
+  to = Write(to, suffix);
+  to = Write(to, kAnchorTextStart);
+  to = Write(to, url);
+  out.Commit(Write(to, kAnchorEnd));
   return end - 1;
 }
 
@@ -218,26 +272,23 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
   // markup added to the line, since the line's own angle brackets are
   // escaped).
   const std::size_t end = FindAnyOf<' ', ']', '<'>(line.data(), restAt, line.size());
-  std::string_view scheme = line.substr(start, prefixLength);
-  std::string_view rest = line.substr(restAt, end - restAt);
+  const std::string_view rest = line.substr(restAt, end - restAt);
 
   // (The tail begins with "<" and holds no space or "]": the URL ends in
   // the line, and a link text without "]" takes the tail in.)
   std::size_t last;
-  std::string_view linkText;
-  std::string_view textTail;
+  BracketAnchor anchor;
   if (end < line.size() && line[end] == ' ') {
     // Link text: after the space up to the first "]", or to the end of the line.
-    const std::size_t close = line.find(']', end);
-    const std::size_t textEnd = close == std::string_view::npos ? line.size() : close;
-    linkText = line.substr(end + 1, textEnd - end - 1);
-    if (close == std::string_view::npos) textTail = tail;
+    const std::size_t close = FindAnyOf<']'>(line.data(), end + 1, line.size());
+    anchor.linkText = line.substr(end + 1, close - end - 1);
+    if (close == line.size()) anchor.textTail = tail;
     // The "]", or past the line and its tail, which ends its scan.
-    last = close == std::string_view::npos ? line.size() + tail.size() : close;
+    last = close == line.size() ? line.size() + tail.size() : close;
   } else {
     // No link text: the link shows its URL as written, without the "[". The
     // scan goes on after a "]", or at the "<".
-    linkText = line.substr(start + 1, end - start - 1);
+    anchor.linkText = line.substr(start + 1, end - start - 1);
     if (end >= line.size()) {
       last = line.size() - 1;
     } else {
@@ -246,34 +297,37 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
   }
 
   if (settings.UnderlineLinks) {
-    out += "<u>";
-    out += linkText;
-    out += textTail;
-    out += "</u>";
+    char* to = out.Claim(3 + anchor.linkText.size() + anchor.textTail.size() + 4);
+    to = Write(to, "<u>");
+    to = Write(to, anchor.linkText);
+    to = Write(to, anchor.textTail);
+    out.Commit(Write(to, "</u>"));
     return last;
   }
+  const bool icons = settings.AttachmentIcons == 1 || settings.AttachmentIcons == 2;
   std::size_t found = kNoIcon;
   bool dot = false;
-  if (scheme.size() == 2) {
+  if (prefixLength == 2) {
     // "[/": a path on the own server, whose target is the server name, "/"
     // and the path.
-    out += settings.RootLinkStart;
-    AppendQuoteEscaped(out, rest);
-    if (settings.RootLinkOwn) out += settings.SessionSuffix;
-    out += "\">";
-    if (settings.AttachmentIcons != 0) {
+    anchor.start = settings.RootLinkStart;
+    anchor.target = CountQuotes(rest);
+    if (settings.RootLinkOwn) anchor.suffix = settings.SessionSuffix;
+    if (icons) {
       dot = FindAttachmentIcon(rest, found) || settings.RootHoldsDot;
       if (settings.RootIcon < found) found = settings.RootIcon;
     }
   } else {
-    scheme.remove_prefix(1);  // the "["
-    const bool suffix =
-        settings.SessionIdInLinks == 1 && PointsAtOwnServer(rest, settings.ServerName);
-    AppendHref(out, scheme, rest, suffix ? std::string_view(settings.SessionSuffix) : "");
-    if (settings.AttachmentIcons != 0) dot = FindAttachmentIcon(rest, found);
+    // The scheme without the "[" holds no double quote: the target is
+    // escaped as a whole.
+    anchor.start = kAnchorStart;
+    anchor.target = CountQuotes(line.substr(start + 1, end - start - 1));
+    if (settings.SessionIdInLinks == 1 && PointsAtOwnServer(rest, settings.ServerName)) {
+      anchor.suffix = settings.SessionSuffix;
+    }
+    if (icons) dot = FindAttachmentIcon(rest, found);
   }
-  AppendWithAttachmentIcon(out, linkText, textTail, dot, found, settings);
-  out += "</a>";
+  AppendAnchor(out, anchor, dot, found, settings);
   return last;
 }
 
