@@ -44,8 +44,7 @@ static_assert(std::size(kIconExtensions) <= 16);
 // A link's HTML is a handful of pieces; they are written through a pointer
 // into room reserved for all of them at once (OutputBuffer::Claim).
 char* Write(char* to, std::string_view piece) {
-  if (!piece.empty()) std::memcpy(to, piece.data(), piece.size());  // (an empty view may hold no pointer)
-  return to + piece.size();
+  return OutputBuffer::CopyChars(to, piece.data(), piece.size());
 }
 
 constexpr std::string_view kAnchorStart = "<a href=\"";
