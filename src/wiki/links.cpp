@@ -270,8 +270,18 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
   // The URL ends before the first space, "]" or "<" (a "<" can only be
   // markup added to the line, since the line's own angle brackets are
   // escaped).
-  const std::size_t end = FindAnyOf<' ', ']', '<'>(line.data(), restAt, line.size());
+  // The same search notes a double quote on the way, so that a target
+  // without one (nearly all) needs no search of its own for them.
+  bool quoted = false;
+  std::size_t end = FindAnyOf<' ', ']', '<', '"'>(line.data(), restAt, line.size());
+  while (end < line.size() && line[end] == '"') {
+    quoted = true;
+    end = FindAnyOf<' ', ']', '<', '"'>(line.data(), end + 1, line.size());
+  }
   const std::string_view rest = line.substr(restAt, end - restAt);
+  const auto escaped = [quoted](std::string_view target) {
+    return quoted ? CountQuotes(target) : QuoteEscaped{target};
+  };
 
   // (The tail begins with "<" and holds no space or "]": the URL ends in
   // the line, and a link text without "]" takes the tail in.)
@@ -310,7 +320,7 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
     // "[/": a path on the own server, whose target is the server name, "/"
     // and the path.
     anchor.start = settings.RootLinkStart;
-    anchor.target = CountQuotes(rest);
+    anchor.target = escaped(rest);
     if (settings.RootLinkOwn) anchor.suffix = settings.SessionSuffix;
     if (icons) {
       dot = FindAttachmentIcon(rest, found) || settings.RootHoldsDot;
@@ -320,7 +330,7 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
     // The scheme without the "[" holds no double quote: the target is
     // escaped as a whole.
     anchor.start = kAnchorStart;
-    anchor.target = CountQuotes(line.substr(start + 1, end - start - 1));
+    anchor.target = escaped(line.substr(start + 1, end - start - 1));
     if (settings.SessionIdInLinks == 1 && PointsAtOwnServer(rest, settings.ServerName)) {
       anchor.suffix = settings.SessionSuffix;
     }
