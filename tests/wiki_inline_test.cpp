@@ -72,6 +72,25 @@ TEST(Links, BareLinks) {
               config);
 }
 
+TEST(Links, BareLinkEndsExactlyAtItsEndingCharacters) {
+  // Every byte value after URLs of many lengths, so that it falls in each
+  // place of a block of the search and of its last, partial block.
+  const std::string ending = "\n\r \"()<>[]`{}";
+  const pellora::wiki::PageSettings settings =
+      pellora::wiki::MakePageSettings(TestConfig(), "", false);
+  for (int byte = 1; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    for (std::size_t length = 0; length < 40; ++length) {
+      const std::string line = "http://" + std::string(length, 'a') + c + "z";
+      pellora::wiki::OutputBuffer out;
+      const std::size_t last = pellora::wiki::AppendBareLink(out, line, 0, 7, settings);
+      const bool ends = ending.find(c) != std::string::npos;
+      ASSERT_EQ(last, ends ? 6 + length : line.size() - 1)
+          << "byte " << byte << ", length " << length;
+    }
+  }
+}
+
 TEST(Links, BracketedLinks) {
   WikiConfig config = TestConfig();
   ExpectCases(

@@ -10,10 +10,15 @@
 #include <iterator>
 #include <string>
 
+#include "text/simd.h"
 #include "text/text.h"
 #include "wiki/find_any.h"
 #include "wiki/output_buffer.h"
 #include "wiki/stages.h"
+
+#if defined(PELLORA_SSE2)
+#include <emmintrin.h>
+#endif
 
 namespace pellora::wiki {
 
@@ -189,12 +194,12 @@ struct BracketAnchor {
 // Writes the anchor, with the icon of extension `found` (kNoIcon for none)
 // after the link text or before it, as AttachmentIcons (1 or 2) selects,
 // when the target holds a dot (withIcon).
-void AppendAnchor(OutputBuffer& out, const BracketAnchor& anchor, bool withIcon,
-                  std::size_t found, const PageSettings& settings) {
+void AppendAnchor(OutputBuffer& out, const BracketAnchor& anchor, bool withIcon, std::size_t found,
+                  const PageSettings& settings) {
   const std::size_t iconSize = withIcon ? 1 + IconSize(found, settings) : 0;
   char* to = out.Claim(anchor.start.size() + anchor.target.Size() + anchor.suffix.size() +
-                         kAnchorTextStart.size() + iconSize + anchor.linkText.size() +
-                         anchor.textTail.size() + kAnchorEnd.size());
+                       kAnchorTextStart.size() + iconSize + anchor.linkText.size() +
+                       anchor.textTail.size() + kAnchorEnd.size());
   to = Write(to, anchor.start);
   to = Write(to, anchor.target);
   to = Write(to, anchor.suffix);
@@ -230,14 +235,49 @@ void SetRootLinks(PageSettings& settings, OutputBuffer& out) {
   out += '/';
 }
 
+namespace {
+
+// One past a bare URL's last character, searched from `from`: a line
+// break, a blank, a double quote, a bracket or brace of any kind, or "`".
+std::size_t FindBareUrlEnd(const char* text, std::size_t from, std::size_t size) {
+  std::size_t i = from;
+#if defined(PELLORA_SSE2)
+  // Ten of the thirteen come in pairs that differ in one bit: with that bit
+  // cleared, each pair takes one compare ("[{" and "]}" bit 0x20, ' "' and
+  // "<>" bit 0x02, "()" bit 0x01); eight compares instead of thirteen.
+  const auto hitsAt = [text](std::size_t at) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const __m128i bit20 = _mm_and_si128(c, _mm_set1_epi8(~0x20));
+    const __m128i bit02 = _mm_and_si128(c, _mm_set1_epi8(~0x02));
+    const __m128i bit01 = _mm_and_si128(c, _mm_set1_epi8(~0x01));
+    const auto is = [](__m128i v, char ch) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(ch)); };
+    const __m128i pairs =
+        _mm_or_si128(_mm_or_si128(is(bit20, '['), is(bit20, ']')),
+                     _mm_or_si128(_mm_or_si128(is(bit02, ' '), is(bit02, '<')), is(bit01, '(')));
+    const __m128i singles = _mm_or_si128(_mm_or_si128(is(c, '\n'), is(c, '\r')), is(c, '`'));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(pairs, singles)));
+  };
+  while (i + 16 <= size) {
+    const unsigned mask = hitsAt(i);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    i += 16;
+  }
+  // The rest as the last sixteen characters, without those already seen.
+  if (i < size && size >= 16) {
+    const unsigned mask = hitsAt(size - 16) >> (i - (size - 16));
+    return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : size;
+  }
+#endif
+  return FindAnyOf<'\n', '\r', ' ', '"', '(', ')', '<', '>', '[', ']', '`', '{', '}'>(text, i,
+                                                                                      size);
+}
+
+}  // namespace
+
 std::size_t AppendBareLink(OutputBuffer& out, std::string_view line, std::size_t start,
                            std::size_t prefixLength, const PageSettings& settings) {
   const std::size_t restAt = start + prefixLength;
-  // One past the URL's last character: a line break, a blank, a double
-  // quote, a bracket or brace of any kind, or "`".
-  const std::size_t end =
-      FindAnyOf<'\n', '\r', ' ', '"', '(', ')', '<', '>', '[', ']', '`', '{', '}'>(
-          line.data(), restAt, line.size());
+  const std::size_t end = FindBareUrlEnd(line.data(), restAt, line.size());
   const std::string_view url = line.substr(start, end - start);  // the scheme and the rest
 
   if (settings.UnderlineLinks) {
@@ -252,8 +292,8 @@ std::size_t AppendBareLink(OutputBuffer& out, std::string_view line, std::size_t
   const std::string_view rest = url.substr(prefixLength);
   const std::string_view suffix =
       PointsAtOwnServer(rest, settings.ServerName) ? settings.SessionSuffix : std::string_view();
-  char* to = out.Claim(kAnchorStart.size() + url.size() + suffix.size() +
-                         kAnchorTextStart.size() + url.size() + kAnchorEnd.size());
+  char* to = out.Claim(kAnchorStart.size() + url.size() + suffix.size() + kAnchorTextStart.size() +
+                       url.size() + kAnchorEnd.size());
   to = Write(to, kAnchorStart);
   to = Write(to, url);
   to = Write(to, suffix);
