@@ -1,4 +1,8 @@
 // Page driver, escaping, headings, rules, tables and code blocks.
+#include <random>
+#include <string>
+
+#include "wiki/stages.h"
 #include "wiki_cases.h"
 
 namespace {
@@ -62,6 +66,29 @@ TEST(BlockMarkup, EscapingHeadingsAndRules) {
            "</ul>\r\nplain<br>\r\n"},
       },
       TestConfig());
+}
+
+// Texts of every length up to a few blocks of sixteen, with brackets
+// sparse, dense and at every place, escaped into exactly four times their
+// size: the result is the straightforward replacement, and nothing is
+// written past that room.
+TEST(BlockMarkup, AngleEscapingAtEveryLengthAndPlace) {
+  std::mt19937 rng(5);
+  for (std::size_t n = 0; n <= 100; ++n) {
+    for (int density = 0; density <= 4; ++density) {
+      std::string text(n, 'x');
+      for (char& c : text) {
+        if (static_cast<int>(rng() % 4) < density) c = rng() % 2 == 0 ? '<' : '>';
+      }
+      std::string expected;
+      for (const char c : text)
+        expected += c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+      std::string room(4 * n + 16, '#');
+      const char* const end = pellora::wiki::WriteAngleEscaped(room.data(), text);
+      ASSERT_EQ(std::string(room.c_str(), end), expected) << text;
+      EXPECT_EQ(room.substr(4 * n), std::string(16, '#')) << text;
+    }
+  }
 }
 
 TEST(Tables, Rows) {

@@ -42,18 +42,69 @@ bool HoldsHeadingMarker(std::string_view text) {
   return false;
 }
 
-char* WriteAngleEscaped(char* to, std::string_view text) {
-  const std::size_t n = text.size();
+namespace {
+
+char* WriteEscapedBracket(char* to, char bracket) {
+  std::memcpy(to, bracket == '<' ? "&lt;" : "&gt;", 4);
+  return to + 4;
+}
+
+// The sixteen characters at block written at to with "<" and ">" escaped,
+// brackets being the mask of the brackets among them; returns the end of
+// what was written. Sixteen more characters of the text must follow the
+// block: then every run between brackets is copied as sixteen characters,
+// which are read within the text and written within what its escaping
+// fills (at least one character for each that follows), the characters
+// past the run being overwritten by what comes next.
+char* WriteBlockEscaped(char* to, const char* block, unsigned brackets) {
+  std::size_t done = 0;
+  while (brackets != 0) {
+    const auto at = static_cast<std::size_t>(__builtin_ctz(brackets));
+    brackets &= brackets - 1;
+    std::memcpy(to, block + done, 16);
+    to = WriteEscapedBracket(to + (at - done), block[at]);
+    done = at + 1;
+  }
+  std::memcpy(to, block + done, 16);
+  return to + (16 - done);
+}
+
+// The same for a text of any length, one run and one bracket at a time.
+char* WriteRestEscaped(char* to, const char* text, std::size_t n) {
   for (std::size_t i = 0; i < n;) {
-    const std::size_t at = FindAnyOf<'<', '>'>(text.data(), i, n);
-    std::memcpy(to, text.data() + i, at - i);
-    to += at - i;
+    const std::size_t at = FindAnyOf<'<', '>'>(text, i, n);
+    to = OutputBuffer::CopyChars(to, text + i, at - i);
     if (at == n) break;
-    std::memcpy(to, text[at] == '<' ? "&lt;" : "&gt;", 4);
-    to += 4;
+    to = WriteEscapedBracket(to, text[at]);
     i = at + 1;
   }
   return to;
+}
+
+}  // namespace
+
+char* WriteAngleEscaped(char* to, std::string_view text) {
+  // Blocks of sixteen characters while sixteen more follow, most of them
+  // without a bracket and taken two at a time; then the rest.
+  const char* const data = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  for (; i + 48 <= n; i += 32) {
+    const unsigned first = MaskOfSixteen<'<', '>'>(data + i);
+    const unsigned second = MaskOfSixteen<'<', '>'>(data + i + 16);
+    if ((first | second) == 0) {
+      std::memcpy(to, data + i, 32);
+      to += 32;
+    } else {
+      to = WriteBlockEscaped(to, data + i, first);
+      to = WriteBlockEscaped(to, data + i + 16, second);
+    }
+  }
+  if (i + 32 <= n) {
+    to = WriteBlockEscaped(to, data + i, MaskOfSixteen<'<', '>'>(data + i));
+    i += 16;
+  }
+  return WriteRestEscaped(to, data + i, n - i);
 }
 
 namespace {

@@ -59,6 +59,23 @@ inline std::size_t FindAnyOf(const char* text, std::size_t from, std::size_t siz
   return size;
 }
 
+// Which of the sixteen characters at text are one of Cs: bit k for text[k].
+template <char... Cs>
+inline unsigned MaskOfSixteen(const char* text) {
+#if defined(PELLORA_SSE2)
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  __m128i hits = _mm_setzero_si128();
+  ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(Cs)))), ...);
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+#else
+  unsigned mask = 0;
+  for (unsigned k = 0; k < 16; ++k) {
+    if (kCharSet<Cs...>.in[static_cast<unsigned char>(text[k])]) mask |= 1u << k;
+  }
+  return mask;
+#endif
+}
+
 // The index of the first character of text[from, size) that can end a line
 // or that the page driver notes in it: every character up to CR (0x0D), LF
 // among them, and "<", "=" and ">" (0x3C to 0x3E), or size when there is
