@@ -52,6 +52,12 @@ char* Write(char* to, std::string_view piece) {
   return OutputBuffer::CopyChars(to, piece.data(), piece.size());
 }
 
+// The characters [from, to) of text, from <= to <= text.size() (a substr
+// without its check, the positions being the searches' own).
+std::string_view Between(std::string_view text, std::size_t from, std::size_t to) {
+  return {text.data() + from, to - from};
+}
+
 constexpr std::string_view kAnchorStart = "<a href=\"";
 constexpr std::string_view kAnchorTextStart = "\">";
 constexpr std::string_view kAnchorEnd = "</a>";
@@ -79,7 +85,7 @@ char* Write(char* to, const QuoteEscaped& escaped) {
   if (escaped.quotes == 0) return Write(to, text);
   for (std::size_t i = 0;;) {
     const std::size_t quote = FindAnyOf<'"'>(text.data(), i, text.size());
-    to = Write(to, text.substr(i, quote - i));
+    to = Write(to, Between(text, i, quote));
     if (quote == text.size()) return to;
     to = Write(to, kQuote);
     i = quote + 1;
@@ -104,7 +110,7 @@ void AppendQuoteEscaped(OutputBuffer& out, std::string_view text) {
 
 bool PointsAtOwnServer(std::string_view rest, std::string_view serverName) {
   if (serverName.empty() || rest.size() < serverName.size()) return false;
-  if (!EqualNoCase(rest.substr(0, serverName.size()), serverName)) return false;
+  if (!EqualNoCase(Between(rest, 0, serverName.size()), serverName)) return false;
   if (rest.size() > serverName.size()) {
     const char next = rest[serverName.size()];
     if (next != '/' && next != ':' && next != '?' && next != '#') return false;
@@ -278,7 +284,7 @@ std::size_t AppendBareLink(OutputBuffer& out, std::string_view line, std::size_t
                            std::size_t prefixLength, const PageSettings& settings) {
   const std::size_t restAt = start + prefixLength;
   const std::size_t end = FindBareUrlEnd(line.data(), restAt, line.size());
-  const std::string_view url = line.substr(start, end - start);  // the scheme and the rest
+  const std::string_view url = Between(line, start, end);  // the scheme and the rest
 
   if (settings.UnderlineLinks) {
     char* to = out.Claim(3 + url.size() + 4);
@@ -289,7 +295,7 @@ std::size_t AppendBareLink(OutputBuffer& out, std::string_view line, std::size_t
   }
   // A double quote ends the URL and no prefix holds one, so the address
   // needs no escaping.
-  const std::string_view rest = url.substr(prefixLength);
+  const std::string_view rest = Between(url, prefixLength, url.size());
   const std::string_view suffix =
       PointsAtOwnServer(rest, settings.ServerName) ? settings.SessionSuffix : std::string_view();
   char* to = out.Claim(kAnchorStart.size() + url.size() + suffix.size() + kAnchorTextStart.size() +
@@ -318,7 +324,7 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
     quoted = true;
     end = FindAnyOf<' ', ']', '<', '"'>(line.data(), end + 1, line.size());
   }
-  const std::string_view rest = line.substr(restAt, end - restAt);
+  const std::string_view rest = Between(line, restAt, end);
   const auto escaped = [quoted](std::string_view target) {
     return quoted ? CountQuotes(target) : QuoteEscaped{target};
   };
@@ -330,14 +336,14 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
   if (end < line.size() && line[end] == ' ') {
     // Link text: after the space up to the first "]", or to the end of the line.
     const std::size_t close = FindAnyOf<']'>(line.data(), end + 1, line.size());
-    anchor.linkText = line.substr(end + 1, close - end - 1);
+    anchor.linkText = Between(line, end + 1, close);
     if (close == line.size()) anchor.textTail = tail;
     // The "]", or past the line and its tail, which ends its scan.
     last = close == line.size() ? line.size() + tail.size() : close;
   } else {
     // No link text: the link shows its URL as written, without the "[". The
     // scan goes on after a "]", or at the "<".
-    anchor.linkText = line.substr(start + 1, end - start - 1);
+    anchor.linkText = Between(line, start + 1, end);
     if (end >= line.size()) {
       last = line.size() - 1;
     } else {
@@ -370,7 +376,7 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
     // The scheme without the "[" holds no double quote: the target is
     // escaped as a whole.
     anchor.start = kAnchorStart;
-    anchor.target = escaped(line.substr(start + 1, end - start - 1));
+    anchor.target = escaped(Between(line, start + 1, end));
     if (settings.SessionIdInLinks == 1 && PointsAtOwnServer(rest, settings.ServerName)) {
       anchor.suffix = settings.SessionSuffix;
     }
