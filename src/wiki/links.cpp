@@ -80,9 +80,7 @@ QuoteEscaped CountQuotes(std::string_view text) {
   return escaped;
 }
 
-char* Write(char* to, const QuoteEscaped& escaped) {
-  const std::string_view text = escaped.text;
-  if (escaped.quotes == 0) return Write(to, text);
+char* WriteWithQuotes(char* to, std::string_view text) {
   for (std::size_t i = 0;;) {
     const std::size_t quote = FindAnyOf<'"'>(text.data(), i, text.size());
     to = Write(to, Between(text, i, quote));
@@ -90,6 +88,11 @@ char* Write(char* to, const QuoteEscaped& escaped) {
     to = Write(to, kQuote);
     i = quote + 1;
   }
+}
+
+char* Write(char* to, const QuoteEscaped& escaped) {
+  if (escaped.quotes == 0) return Write(to, escaped.text);
+  return WriteWithQuotes(to, escaped.text);
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
