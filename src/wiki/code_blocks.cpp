@@ -21,14 +21,9 @@ constexpr Fence kFences[] = {
     {"&lt;/code&gt;", false},
 };
 
-// Every byte value as a one-character text, for the identity mapping.
-struct ByteTable {
-  char bytes[256];
-  constexpr ByteTable() : bytes() {
-    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
-  }
-};
-constexpr ByteTable kBytes;
+constexpr CodeEntity kPound = {"&pound;", 7};
+constexpr CodeEntity kEuro = {"&euro;", 6};
+constexpr CodeEntity kQuote = {"&quot;", 6};
 
 }  // namespace
 
@@ -42,14 +37,8 @@ CodeFence ReadCodeFence(std::string_view line) {
   return {{}, blanks, false};
 }
 
-// Windows-1252: 0xA3 is the pound sign and 0x80 the euro sign.
-std::string_view MapCodeCharacter(char ch) {
-  switch (static_cast<unsigned char>(ch)) {
-    case 0xA3: return "&pound;";
-    case 0x80: return "&euro;";
-    case '"': return "&quot;";
-    default: return {&kBytes.bytes[static_cast<unsigned char>(ch)], 1};
-  }
+const CodeEntity& MapCodeCharacter(char ch) {
+  return ch == '\xA3' ? kPound : ch == '\x80' ? kEuro : kQuote;
 }
 
 }  // namespace pellora::wiki

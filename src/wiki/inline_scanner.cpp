@@ -287,32 +287,30 @@ const LinkPrefix* CompletedPrefix(std::string_view line, std::size_t from, std::
 }  // namespace
 
 void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, OutputBuffer& out) {
-  // The first 18 characters stay as they are (a line that opens a block
-  // begins with the 18-character opening tag), except on fence lines; the
-  // opening tag written for this line is never mapped.
+  // Three characters become entities (MapCodeCharacter), except among the
+  // first 18 (a line that opens a block begins with the 18-character
+  // opening tag) on a line that is no fence line, and within the opening
+  // tag written for this line. The search for them passes over both, and
+  // the text between two of them, or all of a line without any (most), is
+  // copied in one piece.
+  const char* const data = text.data();
   const std::size_t n = text.size();
-  // The characters from `from` on are mapped, except the opening tag's.
-  auto mapFrom = [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to;) {
-      // The characters a code block writes as entities.
-      const std::size_t run = FindAnyOf<'\xA3', '\x80', '"'>(text.data(), i, to);
-      out.Append(text.data() + i, run - i);
-      if (run == to) break;
-      out += MapCodeCharacter(text[run]);
-      i = run + 1;
-    }
+  const std::size_t tagFrom = tagAt < n ? tagAt : n;
+  const std::size_t tagTo =
+      tagAt < n && n - tagAt > kCodeOpenTag.size() ? tagAt + kCodeOpenTag.size() : n;
+  const auto nextMapped = [data, n, tagFrom, tagTo](std::size_t from) {
+    const std::size_t at = FindAnyOf<'\xA3', '\x80', '"'>(data, from, n);
+    return at >= tagFrom && at < tagTo ? FindAnyOf<'\xA3', '\x80', '"'>(data, tagTo, n) : at;
   };
-  const std::size_t mappedFrom = fenceLine ? 0 : (n < 18 ? n : 18);
-  out.Append(text.data(), mappedFrom);
-  if (tagAt != std::string::npos && tagAt + kCodeOpenTag.size() > mappedFrom && tagAt < n) {
-    const std::size_t tagFrom = tagAt > mappedFrom ? tagAt : mappedFrom;
-    const std::size_t tagTo = tagAt + kCodeOpenTag.size() < n ? tagAt + kCodeOpenTag.size() : n;
-    mapFrom(mappedFrom, tagFrom);
-    out.Append(text.data() + tagFrom, tagTo - tagFrom);
-    mapFrom(tagTo, n);
-  } else {
-    mapFrom(mappedFrom, n);
+  std::size_t written = 0;
+  for (std::size_t at = nextMapped(fenceLine ? 0 : (n < 18 ? n : 18)); at < n;
+       at = nextMapped(at + 1)) {
+    out.Append(data + written, at - written);
+    const CodeEntity& entity = MapCodeCharacter(data[at]);
+    out.AppendFromSixteen(entity.text, entity.size);
+    written = at + 1;
   }
+  out.Append(data + written, n - written);
 }
 
 void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& settings,
