@@ -343,7 +343,13 @@ class InlineScan {
                                                : Watch::Pairs;
       const std::size_t run = FindTrigger(text_.data(), i, n, watch);
       if (run > i) {
-        out_.Append(text_.data() + i, run - i);
+        // Most runs are short: sixteen characters are read where the line
+        // holds them.
+        if (run - i <= 16 && i + 16 <= n) {
+          out_.AppendFromSixteen(text_.data() + i, run - i);
+        } else {
+          out_.Append(text_.data() + i, run - i);
+        }
         i = run;
         if (i >= n) break;
       }

@@ -81,11 +81,12 @@ class OutputBuffer {
     Copy(at_, data, n);
     at_ += n;
   }
-  // The first n characters of a text held in sixteen, n at most sixteen:
-  // one fixed-size copy instead of a call, the characters after the n being
-  // overwritten by what comes next (when sixteen fit; near the end of the
-  // memory only the n are copied, so that memory sized exactly suffices).
-  void AppendFromSixteen(const char (&sixteen)[16], std::size_t n) {
+  // The first n characters of the sixteen readable at `sixteen`, n at most
+  // sixteen: one fixed-size copy with no choice by the size, the characters
+  // after the n being overwritten by what comes next (when sixteen fit; near
+  // the end of the memory only the n are copied, so that memory sized
+  // exactly suffices).
+  void AppendFromSixteen(const char* sixteen, std::size_t n) {
     if (static_cast<std::size_t>(end_ - at_) < 16) {
       Append(sixteen, n);
       return;
