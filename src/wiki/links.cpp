@@ -61,6 +61,8 @@ std::string_view Between(std::string_view text, std::size_t from, std::size_t to
 constexpr std::string_view kAnchorStart = "<a href=\"";
 constexpr std::string_view kAnchorTextStart = "\">";
 constexpr std::string_view kAnchorEnd = "</a>";
+constexpr std::string_view kUnderlineStart = "<u>";
+constexpr std::string_view kUnderlineEnd = "</u>";
 constexpr std::string_view kQuote = "&quot;";
 
 // A text to be written with each double quote as "&quot;", and how many it
@@ -135,10 +137,6 @@ bool ExtensionAt(std::string_view target, std::size_t at, std::string_view exten
   }
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 constexpr std::size_t kNoIcon = std::size(kIconExtensions);
 
@@ -290,10 +288,10 @@ std::size_t AppendBareLink(OutputBuffer& out, std::string_view line, std::size_t
   const std::string_view url = Between(line, start, end);  // the scheme and the rest
 
   if (settings.UnderlineLinks) {
-    char* to = out.Claim(3 + url.size() + 4);
-    to = Write(to, "<u>");
+    char* to = out.Claim(kUnderlineStart.size() + url.size() + kUnderlineEnd.size());
+    to = Write(to, kUnderlineStart);
     to = Write(to, url);
-    out.Commit(Write(to, "</u>"));
+    out.Commit(Write(to, kUnderlineEnd));
     return end - 1;
   }
   // A double quote ends the URL and no prefix holds one, so the address
@@ -318,9 +316,8 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
   const std::size_t restAt = start + prefixLength;
   // The URL ends before the first space, "]" or "<" (a "<" can only be
   // markup added to the line, since the line's own angle brackets are
-  // escaped).
-  // The same search notes a double quote on the way, so that a target
-  // without one (nearly all) needs no search of its own for them.
+  // escaped). The same search notes a double quote on the way, so that a
+  // target without one (nearly all) needs no search of its own for them.
   bool quoted = false;
   std::size_t end = FindAnyOf<' ', ']', '<', '"'>(line.data(), restAt, line.size());
   while (end < line.size() && line[end] == '"') {
@@ -355,11 +352,12 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
   }
 
   if (settings.UnderlineLinks) {
-    char* to = out.Claim(3 + anchor.linkText.size() + anchor.textTail.size() + 4);
-    to = Write(to, "<u>");
+    char* to = out.Claim(kUnderlineStart.size() + anchor.linkText.size() + anchor.textTail.size() +
+                         kUnderlineEnd.size());
+    to = Write(to, kUnderlineStart);
     to = Write(to, anchor.linkText);
     to = Write(to, anchor.textTail);
-    out.Commit(Write(to, "</u>"));
+    out.Commit(Write(to, kUnderlineEnd));
     return last;
   }
   const bool icons = settings.AttachmentIcons == 1 || settings.AttachmentIcons == 2;
