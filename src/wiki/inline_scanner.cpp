@@ -213,8 +213,15 @@ std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n) {
     return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
   }
 #endif
+  // Most characters can complete nothing under this watch: one look-up
+  // passes them.
+  constexpr unsigned char kMayComplete =
+      TriggerTable::Alone(W) | TriggerTable::kDouble | TriggerTable::kSemicolon;
   for (; i < n; ++i) {
-    if (IsTrigger<W>(data, i)) return i;
+    if ((kTriggers.bits[static_cast<unsigned char>(data[i])] & kMayComplete) != 0 &&
+        IsTrigger<W>(data, i)) {
+      return i;
+    }
   }
   return n;
 }
