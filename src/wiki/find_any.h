@@ -29,6 +29,33 @@ struct CharSet {
 template <char... Cs>
 inline constexpr CharSet<Cs...> kCharSet{};
 
+#if defined(PELLORA_SSE2)
+// The search of text[i, size) sixteen characters at a time that every
+// search here shares: hitsAt(at) gives the mask of the sixteen characters
+// at `at` that the search stops at (bit k for at + k). True when it has the
+// answer in i, the first such character or size; false when fewer than
+// sixteen are left in a text shorter than `least`, for the caller to search
+// the rest from i one character at a time. In a text of `least` characters
+// or more the rest is searched as its last sixteen, without those already
+// seen.
+template <class HitsAt>
+inline bool FindBySixteen(std::size_t& i, std::size_t size, std::size_t least, HitsAt hitsAt) {
+  while (i + 16 <= size) {
+    const unsigned mask = hitsAt(i);
+    if (mask != 0) {
+      i += static_cast<std::size_t>(__builtin_ctz(mask));
+      return true;
+    }
+    i += 16;
+  }
+  if (i == size) return true;
+  if (size < least) return false;
+  const unsigned mask = hitsAt(size - 16) >> (i - (size - 16));
+  i = mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : size;
+  return true;
+}
+#endif
+
 // The index of the first character of text[from, size) that is one of Cs,
 // or size when there is none.
 template <char... Cs>
@@ -41,16 +68,7 @@ inline std::size_t FindAnyOf(const char* text, std::size_t from, std::size_t siz
     ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(Cs)))), ...);
     return static_cast<unsigned>(_mm_movemask_epi8(hits));
   };
-  while (i + 16 <= size) {
-    const unsigned mask = hitsAt(i);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-    i += 16;
-  }
-  // The rest as the last sixteen characters, without those already seen.
-  if (i < size && size >= 16) {
-    const unsigned mask = hitsAt(size - 16) >> (i - (size - 16));
-    return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : size;
-  }
+  if (FindBySixteen(i, size, 16, hitsAt)) return i;
 #endif
   // The rest, fewer than sixteen characters on x86-64, through a table.
   for (; i < size; ++i) {
@@ -98,15 +116,7 @@ inline std::size_t FindLineStop(const char* text, std::size_t from, std::size_t 
     const __m128i marks = _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(2)), shifted);
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, marks)));
   };
-  while (i + 16 <= size) {
-    const unsigned mask = hitsAt(i);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-    i += 16;
-  }
-  if (i < size && size >= 16) {
-    const unsigned mask = hitsAt(size - 16) >> (i - (size - 16));
-    return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : size;
-  }
+  if (FindBySixteen(i, size, 16, hitsAt)) return i;
 #endif
   for (; i < size; ++i) {
     if (IsLineStop(text[i])) return i;

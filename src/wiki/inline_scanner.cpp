@@ -202,16 +202,7 @@ std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n) {
     hits = _mm_or_si128(hits, _mm_and_si128(doubles, _mm_cmpeq_epi8(chunk, before)));
     return static_cast<unsigned>(_mm_movemask_epi8(hits));
   };
-  while (i + 16 <= n) {
-    const unsigned mask = hitsAt(i);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-    i += 16;
-  }
-  // The rest as the last sixteen characters, without those already seen.
-  if (i < n && n >= 20) {
-    const unsigned mask = hitsAt(n - 16) >> (i - (n - 16));
-    return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
-  }
+  if (FindBySixteen(i, n, 20, hitsAt)) return i;
 #endif
   // Most characters can complete nothing under this watch: one look-up
   // passes them.

@@ -264,16 +264,7 @@ std::size_t FindBareUrlEnd(const char* text, std::size_t from, std::size_t size)
     const __m128i singles = _mm_or_si128(_mm_or_si128(is(c, '\n'), is(c, '\r')), is(c, '`'));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(pairs, singles)));
   };
-  while (i + 16 <= size) {
-    const unsigned mask = hitsAt(i);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-    i += 16;
-  }
-  // The rest as the last sixteen characters, without those already seen.
-  if (i < size && size >= 16) {
-    const unsigned mask = hitsAt(size - 16) >> (i - (size - 16));
-    return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : size;
-  }
+  if (FindBySixteen(i, size, 16, hitsAt)) return i;
 #endif
   return FindAnyOf<'\n', '\r', ' ', '"', '(', ')', '<', '>', '[', ']', '`', '{', '}'>(text, i,
                                                                                       size);
