@@ -107,6 +107,15 @@ struct Generator {
   }
 };
 
+// What the converter wrote for an input (a page or a line) that differs
+// from the model's, for a failure's message.
+std::string Mismatch(const char* what, const std::string& input, const std::string& expected,
+                     const std::string& actual) {
+  return std::string(what) + ":     " + testing::PrintToString(input) +
+         "\nexpected: " + testing::PrintToString(expected) +
+         "\nactual:   " + testing::PrintToString(actual);
+}
+
 TEST(ModelDifferential, RandomPagesMatchTheLiteralModel) {
   const std::uint64_t seed = Seed();
   SCOPED_TRACE("PELLORA_SEED=" + std::to_string(seed));
@@ -119,9 +128,7 @@ TEST(ModelDifferential, RandomPagesMatchTheLiteralModel) {
     const std::string expected = LiteralConvertPage(page, config, cell, underline);
     const std::string actual = ConvertPage(page, config, cell, underline);
     if (actual != expected) {
-      ADD_FAILURE() << "round " << round << "\npage:     " << testing::PrintToString(page)
-                    << "\nexpected: " << testing::PrintToString(expected)
-                    << "\nactual:   " << testing::PrintToString(actual);
+      ADD_FAILURE() << "round " << round << "\n" << Mismatch("page", page, expected, actual);
       return;
     }
   }
@@ -151,9 +158,7 @@ TEST(ModelDifferential, RandomLinesMatchInAndOutOfCodeBlocks) {
                               out);
     const std::string actual = out.ToString();
     if (actual != expected) {
-      ADD_FAILURE() << "round " << round << "\nline:     " << testing::PrintToString(line.text)
-                    << "\nexpected: " << testing::PrintToString(expected)
-                    << "\nactual:   " << testing::PrintToString(actual);
+      ADD_FAILURE() << "round " << round << "\n" << Mismatch("line", line.text, expected, actual);
       return;
     }
   }
@@ -193,9 +198,7 @@ TEST(ModelDifferential, EveryShortLineOfBlockCharactersMatches) {
         const std::string expected = LiteralConvertPage(page, config, "c", false);
         const std::string actual = ConvertPage(page, config, "c", false);
         if (actual != expected) {
-          ADD_FAILURE() << "page:     " << testing::PrintToString(page)
-                        << "\nexpected: " << testing::PrintToString(expected)
-                        << "\nactual:   " << testing::PrintToString(actual);
+          ADD_FAILURE() << Mismatch("page", page, expected, actual);
           return;
         }
       }
