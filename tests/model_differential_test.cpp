@@ -149,13 +149,14 @@ TEST(ModelDifferential, RandomLinesMatchInAndOutOfCodeBlocks) {
       line.tagAt = gen.Below(line.text.size() - 17);
     const std::string expected = LiteralScanInline(
         line, code, pellora::model::reference::MakePageSettings(config, "c", underline));
-    pellora::wiki::BlockLine real;
-    real.text = line.text;
-    real.fenceLine = line.fenceLine;
-    real.tagAt = line.tagAt;
+    const pellora::wiki::PageSettings settings =
+        pellora::wiki::MakePageSettings(config, "c", underline);
     pellora::wiki::OutputBuffer out;
-    pellora::wiki::ScanInline(real, code, pellora::wiki::MakePageSettings(config, "c", underline),
-                              out);
+    if (code) {
+      pellora::wiki::ScanCodeText(line.text, line.fenceLine, line.tagAt, out);
+    } else {
+      pellora::wiki::ScanInlineText(line.text, settings, out);
+    }
     const std::string actual = out.ToString();
     if (actual != expected) {
       ADD_FAILURE() << "round " << round << "\n" << Mismatch("line", line.text, expected, actual);

@@ -283,14 +283,6 @@ namespace {
 
 constexpr std::size_t kBreakSize = 6;  // "<br>\r\n"
 
-// A line as the block stage writes it, after the end tags of the lists and
-// the table it leaves and what an item puts in front of itself: lead (the
-// blanks before an item's marker), tag ("<li>" or a code block's tag), body
-// and end (the line break, or the item's end tag).
-struct LineParts {
-  std::string_view lead, tag, body, end;
-};
-
 // The end of a line's block stage: the end tags of the lists it leaves
 // (innermost first), with the table's in front of them, into closing.
 void CloseLeftBlocks(OutputBuffer& closing, ConverterState& state, int depthAtStart, int level,
@@ -388,7 +380,9 @@ void RenderBlockInto(std::string_view prepared, std::size_t markerAt, BlockRoute
   if (route == BlockRoute::Fence && !parts.tag.empty() && state.CodeBlockOpen) {
     result.tagAt = result.closing.Size();  // the code block's opening tag
   }
-  WriteLine(result.text, result, parts);
+  // Outside a code block the parts are written where they stand.
+  result.parts = parts;
+  if (state.CodeBlockOpen) WriteLine(result.text, result, parts);
 }
 
 }  // namespace pellora::wiki

@@ -221,7 +221,20 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
     return;
   }
   RenderBlockInto(text, markerAt, route, state, settings, block);
-  ScanInline(block, state.CodeBlockOpen, settings, out);
+  if (state.CodeBlockOpen) {
+    ScanCodeText(block.text, block.fenceLine, block.tagAt, out);
+    return;
+  }
+  // What stands before the body is markup of the block stage (end tags,
+  // start tags, an item's blanks) that ends in ">" or a line break: nothing
+  // in it completes a marker, and no marker of the body begins in it, so
+  // the scanner reads only the body, with the line's end as its tail.
+  const LineParts& parts = block.parts;
+  out += block.closing.View(0);
+  out += block.front.View(0);
+  out += parts.lead;
+  out += parts.tag;
+  ScanInlineText(parts.body, settings, out, parts.end);
 }
 
 }  // namespace

@@ -311,15 +311,6 @@ void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, Outp
   out.Append(data + written, n - written);
 }
 
-void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& settings,
-                OutputBuffer& out) {
-  if (codeBlockOpen) {
-    ScanCodeText(line.text, line.fenceLine, line.tagAt, out);
-  } else {
-    ScanInlineText(line.text, settings, out);
-  }
-}
-
 namespace {
 
 // The scan of one line outside a code block: the state it carries from

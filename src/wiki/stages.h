@@ -153,11 +153,23 @@ void ApplyHeadings(LineText& text);
 // "-" removed; a line that holds no "----" as it is.
 void AppendRule(OutputBuffer& out, std::string_view line);
 
-// A line after the block stage, ready for the inline scanner.
+// A line as the block stage makes it, after the end tags of the lists and
+// the table it leaves and what an item puts in front of itself: lead (the
+// blanks before an item's marker), tag ("<li>" or a code block's tag), body
+// and end (the line break, or the item's end tag).
+struct LineParts {
+  std::string_view lead, tag, body, end;
+};
+
+// A line after the block stage, ready for the inline scanner. Inside a code
+// block it is written whole into text; outside one it stays in its parts,
+// which the driver writes one after the other, the scanner reading only the
+// body and its end.
 struct BlockLine {
   LineText text;
   bool fenceLine = false;                 // a fence handled while a block was open
   std::size_t tagAt = std::string::npos;  // the code block's opening tag, if written here
+  LineParts parts;
   // Working memory of the block stage, reused from line to line: the line
   // when it came in result.text, a table row or a rule, the end tags of the
   // lists and the table the line leaves, and what an item puts in front of
@@ -199,16 +211,14 @@ struct LineMarks {
 // headings and the table handler: prepared is the line escaped, with its
 // line break and any headings (it may be result.text itself), markerAt the
 // index of its first character after leading blanks and route where that
-// and the next send it. The result is what the inline scanner gets.
+// and the next send it. The result is the line in its parts, and inside a
+// code block (as the state is after the line) the line written whole.
 void RenderBlockInto(std::string_view prepared, std::size_t markerAt, BlockRoute route,
                      ConverterState& state, const PageSettings& settings, BlockLine& result);
 
 // ***  Inline scanner  ***
 
-// Scans one line after the block stage and appends its HTML to out.
-void ScanInline(const BlockLine& line, bool codeBlockOpen, const PageSettings& settings,
-                OutputBuffer& out);
-// The same for a line outside a code block, given as its text.
+// Scans one line outside a code block and appends its HTML to out.
 // The line may come in two parts: text and then tail, the line break's
 // markup ("<br>\r\n"), when the driver hands over the page's own characters
 // (a line with no angle bracket to escape). tail begins with "<" and holds
