@@ -281,8 +281,6 @@ void AppendRule(OutputBuffer& out, std::string_view line) {
 
 namespace {
 
-constexpr std::size_t kBreakSize = 6;  // "<br>\r\n"
-
 // The end of a line's block stage: the end tags of the lists it leaves
 // (innermost first), with the table's in front of them, into closing.
 void CloseLeftBlocks(OutputBuffer& closing, ConverterState& state, int depthAtStart, int level,
@@ -321,11 +319,10 @@ void WriteLine(LineText& text, const BlockLine& result, const LineParts& parts) 
 LineParts HandleBlock(std::string_view line, std::size_t markerAt, BlockRoute route,
                       ConverterState& state, const PageSettings& settings, BlockLine& result,
                       int& level, bool& isTableLine) {
-  // The prepared line's only "<br>" is its line break, its last six
-  // characters (its own angle brackets are escaped, and tags that headings
-  // add are no line breaks); inside a code block only its CR LF is kept.
-  const std::string_view body = line.substr(0, line.size() - kBreakSize);
-  const std::string_view lineBreak = line.substr(body.size());
+  // The line comes without its line break; inside a code block only the
+  // break's CR LF is kept.
+  const std::string_view body = line;
+  const std::string_view lineBreak = kLineBreak;
   switch (route) {
     case BlockRoute::Table:
       result.row.Clear();
@@ -335,6 +332,7 @@ LineParts HandleBlock(std::string_view line, std::size_t markerAt, BlockRoute ro
     case BlockRoute::Rule:
       result.row.Clear();
       AppendRule(result.row, line);
+      result.row += lineBreak;
       return {{}, {}, result.row.View(0), {}};
     case BlockRoute::BulletItem:
     case BlockRoute::NumberedItem: {

@@ -112,8 +112,6 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
 
 namespace {
 
-constexpr std::string_view kLineBreak = "<br>\r\n";
-
 // Memory for the text of a line, kept from line to line.
 class LineBuffer {
  public:
@@ -209,18 +207,18 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
     }
     return;
   }
-  // The other routes work on the whole text in memory.
-  if (inPlace) text = direct.Escaped(line, false);
+  // The other routes take the text without its line break, where it stands.
+  const std::string_view body = inPlace ? text : text.substr(0, text.size() - kLineBreak.size());
   // A table line with no list open (outside a code block, which is the only
   // way to the table route): the row and nothing in front of it.
   if (route == BlockRoute::Table && !listsOpen) {
     OutputBuffer& row = direct.Row();
     row.Clear();
-    AppendTableLine(row, text.substr(markerAt), settings, state.TableOpen);
+    AppendTableLine(row, body.substr(markerAt), settings, state.TableOpen);
     ScanInlineText(row.View(0), settings, out);
     return;
   }
-  RenderBlockInto(text, markerAt, route, state, settings, block);
+  RenderBlockInto(body, markerAt, route, state, settings, block);
   if (state.CodeBlockOpen) {
     ScanCodeText(block.text, block.fenceLine, block.tagAt, out);
     return;

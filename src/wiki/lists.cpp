@@ -137,9 +137,9 @@ ListItem StartNumberedItem(std::string_view line, std::size_t markerAt, ListStac
   // the item's text leaves out.
   std::string_view digits;
   const std::size_t behind = markerAt + 2;
-  if (behind + 1 < line.size() && line[behind] == '#') {
+  if (behind < line.size() && line[behind] == '#') {
     std::size_t end = behind + 1;
-    while (end + 1 < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
     digits = line.substr(behind + 1, end - behind - 1);
   }
 

@@ -88,12 +88,12 @@ inline int OpenListCount(const ListStack& lists) {
 void AppendCloseTopList(OutputBuffer& out, ListStack& lists);
 
 // A list item, for a line as the block stage builds it (angle brackets
-// escaped, so its only "<br>\r\n" is its last six characters) whose
-// two-character marker is at markerAt, with only blanks before it. The item
-// is written as what front receives (the end tags of the lists it closes
-// and its own list's start tag), the blanks, "<li>", the line from bodyFrom
-// up to its line break, and "</li>\r\n". A level of 0 says that the line is
-// no item (and stays as it is).
+// escaped, without its line break) whose two-character marker is at
+// markerAt, with only blanks before it. The item is written as what front
+// receives (the end tags of the lists it closes and its own list's start
+// tag), the blanks, "<li>", the line from bodyFrom, and "</li>\r\n" instead
+// of its line break. A level of 0 says that the line is no item (and stays
+// as it is).
 struct ListItem {
   int level = 0;
   std::size_t bodyFrom = 0;
@@ -103,13 +103,18 @@ ListItem StartBulletItem(std::string_view line, std::size_t markerAt, ListStack&
 ListItem StartNumberedItem(std::string_view line, std::size_t markerAt, ListStack& lists,
                            OutputBuffer& front);
 
+// The markup of a line break outside a code block, which ends every line
+// as the block stage sees it.
+inline constexpr std::string_view kLineBreak = "<br>\r\n";
+
 // ***  Tables  ***
 
-// A table line written to out, for a line as the block stage builds it
-// (trimmed begins with "||" and ends in the line's only "<br>\r\n"): a row
-// (the table's start tag first when none is open), or, when the line does
-// not end in "||" or is "||" or "|||" alone, the line itself with the open
-// table's end tag in front.
+// A table line written to out, for a line as the block stage builds it,
+// without its line break (trimmed begins with "||"): a row (the table's
+// start tag first when none is open; the blanks at the line's end and its
+// break go), or, when the line does not end in "||" or is "||" or "|||"
+// alone, the line itself and its break with the open table's end tag in
+// front.
 void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSettings& settings,
                      bool& tableOpen);
 
@@ -208,8 +213,9 @@ struct LineMarks {
 };
 
 // The rest of the block stage for a line that needs more than escaping,
-// headings and the table handler: prepared is the line escaped, with its
-// line break and any headings (it may be result.text itself), markerAt the
+// headings and the table handler: prepared is the line escaped, with any
+// headings (it may be within result.text) and without its line break, which
+// is kLineBreak, markerAt the
 // index of its first character after leading blanks and route where that
 // and the next send it. The result is the line in its parts, and inside a
 // code block (as the state is after the line) the line written whole.

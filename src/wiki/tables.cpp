@@ -35,15 +35,15 @@ char* CopyTo(char* to, std::string_view text) {
 
 void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSettings& settings,
                      bool& tableOpen) {
-  // The first "<br>" is the line break (the line's own angle brackets are
-  // escaped), and the blanks before it go with the CR LF after it.
-  const std::string_view probe = text::TrimTrailing(trimmed.substr(0, trimmed.size() - 6));
+  // The blanks at the line's end go with its break.
+  const std::string_view probe = text::TrimTrailing(trimmed);
   if (!EndsWith(probe, "||") || probe.size() < 4) {
     if (tableOpen) {
       tableOpen = false;
       out += "</table>";
     }
     out += trimmed;
+    out += kLineBreak;
     return;
   }
   // Each piece of the row is written through one claim of the memory it
