@@ -55,6 +55,7 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
   PageSettings settings;
   settings.ServerName = text::ReadFixedField(config.ServerName, sizeof config.ServerName);
   settings.IconPath = text::ReadFixedField(config.IconPath, sizeof config.IconPath);
+  settings.IconPathHoldsSpace = settings.IconPath.find(' ') != std::string_view::npos;
   settings.SessionId = text::ReadFixedField(config.SessionId, sizeof config.SessionId);
   settings.SessionIdInLinks = config.SessionIdInLinks;
   settings.AttachmentIcons = config.AttachmentIcons;

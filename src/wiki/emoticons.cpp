@@ -186,18 +186,21 @@ EmoticonMatch EmoticonEndingAt(std::string_view text) {
 }
 
 void ReplaceEmoticonAtEnd(OutputBuffer& out, std::size_t from, EmoticonMatch match,
-                          std::string_view iconPath) {
+                          const PageSettings& settings) {
   const Emoticon& row = kEmoticons[match.code - 1];
-  if (iconPath.find(' ') != std::string_view::npos) {
+  const std::string_view iconPath = settings.IconPath;
+  if (settings.IconPathHoldsSpace) {
     ReplaceInTurn(out, from, row, iconPath);
     return;
   }
+  // The tag's pieces through one claim of the memory they take.
   out.Truncate(out.Size() - match.length);
-  out.Reserve(kTagStart.size() + iconPath.size() + row.file.size() + kTagSize.size() +
-              row.alt.size() + kTagEnd.size());
+  char* to = out.Claim(kTagStart.size() + iconPath.size() + row.file.size() + kTagSize.size() +
+                       row.alt.size() + kTagEnd.size());
   for (std::string_view piece : {kTagStart, iconPath, row.file, kTagSize, row.alt, kTagEnd}) {
-    out.Append(piece);
+    to = OutputBuffer::CopyChars(to, piece.data(), piece.size());
   }
+  out.Commit(to);
 }
 
 }  // namespace pellora::wiki

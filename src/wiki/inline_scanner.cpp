@@ -405,7 +405,7 @@ class InlineScan {
       // The emoticon this space ends, if any, becomes its image tag.
       const EmoticonMatch match = EmoticonEndingAt(out_.View(bufferAt_));
       if (match.code != 0) {
-        ReplaceEmoticonAtEnd(out_, bufferAt_, match, settings_.IconPath);
+        ReplaceEmoticonAtEnd(out_, bufferAt_, match, settings_);
         return true;
       }
       return false;

@@ -48,6 +48,7 @@ struct ConverterState {
 struct PageSettings {
   std::string_view ServerName;
   std::string_view IconPath;
+  bool IconPathHoldsSpace = false;
   std::string_view SessionId;
   std::uint8_t SessionIdInLinks = 0;
   std::uint8_t AttachmentIcons = 0;
@@ -280,7 +281,7 @@ EmoticonMatch EmoticonEndingAt(std::string_view text);
 // Replaces the emoticon that what out holds from `from` on ends with (match)
 // by its image tag, the icon path before its file.
 void ReplaceEmoticonAtEnd(OutputBuffer& out, std::size_t from, EmoticonMatch match,
-                          std::string_view iconPath);
+                          const PageSettings& settings);
 
 }  // namespace pellora::wiki
 
