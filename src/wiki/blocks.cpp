@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "text/text.h"
 #include "wiki/find_any.h"
@@ -30,19 +31,6 @@ constexpr HeadingLevel kHeadings[] = {
     {"<H5> ", "</H5> "}, {"<H4> ", "</H4> "}, {"<H3> ", "</H3> "},
     {"<H2> ", "</H2> "}, {"<H1> ", "</H1> "},
 };
-
-}  // namespace
-
-bool HoldsHeadingMarker(std::string_view text) {
-  const std::size_t n = text.size();
-  for (std::size_t at = FindAnyOf<'='>(text.data(), 0, n); at + 1 < n;
-       at = FindAnyOf<'='>(text.data(), at + 1, n)) {
-    if (text[at + 1] == ' ') return true;
-  }
-  return false;
-}
-
-namespace {
 
 char* WriteEscapedBracket(char* to, char bracket) {
   std::memcpy(to, bracket == '<' ? "&lt;" : "&gt;", 4);
@@ -175,36 +163,30 @@ struct MarkerEdit {
   std::string_view tag;
 };
 
-// Replaces two markers of text, first before second, by their tags with one
-// sizing: the text between them and the text after them move once each.
-void ReplaceMarkers(LineText& text, const MarkerEdit& first, const MarkerEdit& second) {
+// A piece of a line written at to, as it stands or with "<" and ">"
+// escaped; returns the end of what was written.
+char* WritePiece(char* to, const char* from, std::size_t n, bool escape) {
+  return escape ? WriteAngleEscaped(to, {from, n}) : OutputBuffer::CopyChars(to, from, n);
+}
+
+// Writes text (escaped, when escape says so) and then tail into `to` with
+// two markers of text, first before second, replaced by their tags: five
+// pieces and the tail, each written once, with one sizing.
+void WriteWithTags(LineText& to, std::string_view text, bool escape, std::string_view tail,
+                   const MarkerEdit& first, const MarkerEdit& second) {
   const std::size_t n = text.size();
   const std::size_t midFrom = first.at + first.length;
-  const std::size_t tailFrom = second.at + second.length;
-  const auto shift = [](const MarkerEdit& edit) {
-    return static_cast<std::ptrdiff_t>(edit.tag.size()) - static_cast<std::ptrdiff_t>(edit.length);
-  };
-  const std::ptrdiff_t midShift = shift(first);
-  const std::ptrdiff_t tailShift = midShift + shift(second);
-  if (tailShift > 0) text.resize(n + static_cast<std::size_t>(tailShift));
-  char* const d = text.data();
-  const auto moveMid = [&] {
-    std::memmove(d + midFrom + midShift, d + midFrom, second.at - midFrom);
-  };
-  const auto moveTail = [&] { std::memmove(d + tailFrom + tailShift, d + tailFrom, n - tailFrom); };
-  // The text between moving right by more than the second marker's length
-  // would overwrite the start of the text after it: then that moves first
-  // (right, away from it).
-  if (midShift > static_cast<std::ptrdiff_t>(second.length)) {
-    moveTail();
-    moveMid();
-  } else {
-    moveMid();
-    moveTail();
-  }
-  std::memcpy(d + first.at, first.tag.data(), first.tag.size());
-  std::memcpy(d + second.at + midShift, second.tag.data(), second.tag.size());
-  if (tailShift < 0) text.resize(n - static_cast<std::size_t>(-tailShift));
+  const std::size_t restFrom = second.at + second.length;
+  const std::size_t kept = n - first.length - second.length;
+  to.resize((escape ? 4 * kept : kept) + first.tag.size() + second.tag.size() + tail.size());
+  const char* const d = text.data();
+  char* at = WritePiece(to.data(), d, first.at, escape);
+  at = OutputBuffer::CopyChars(at, first.tag.data(), first.tag.size());
+  at = WritePiece(at, d + midFrom, second.at - midFrom, escape);
+  at = OutputBuffer::CopyChars(at, second.tag.data(), second.tag.size());
+  at = WritePiece(at, d + restFrom, n - restFrom, escape);
+  at = OutputBuffer::CopyChars(at, tail.data(), tail.size());
+  to.resize(static_cast<std::size_t>(at - to.data()));
 }
 
 // One level, as the markup defines it: the first opening marker becomes the
@@ -214,38 +196,50 @@ void ReplaceMarkers(LineText& text, const MarkerEdit& first, const MarkerEdit& s
 // ends), the start tag, whose last character is a space, and the text after
 // the marker, and its first closing marker is found in those parts.
 // open is where the level's first opening marker begins, npos for none.
-// Returns whether the level applied.
-bool ApplyHeadingLevel(LineText& text, const HeadingLevel& h, std::size_t equals,
-                       std::size_t open) {
+// When the level applies, text (escaped, when escape says so) and tail are
+// written into `to` with its tags; returns whether it applied.
+bool ApplyHeadingLevel(std::string_view text, bool escape, std::string_view tail, LineText& to,
+                       const HeadingLevel& h, std::size_t equals, std::size_t open) {
   if (open == std::string::npos) return false;
-  const std::string_view view(text);
   const MarkerEdit opening{open, equals + 1, h.openTag};
-  const std::size_t before = FindClosingRun(view.substr(0, open), equals, false);
+  const std::size_t before = FindClosingRun(text.substr(0, open), equals, false);
   if (before != std::string::npos) {
-    ReplaceMarkers(text, {before - 1, equals + 1, h.closeTag}, opening);
+    WriteWithTags(to, text, escape, tail, {before - 1, equals + 1, h.closeTag}, opening);
     return true;
   }
   const std::size_t restAt = open + equals + 1;
-  const std::size_t after = FindClosingRun(view.substr(restAt), equals, true);
+  const std::size_t after = FindClosingRun(text.substr(restAt), equals, true);
   if (after == std::string::npos) return false;
   if (after == 0) {
     // The closing marker begins with the start tag's space, which was the
     // opening marker's.
-    ReplaceMarkers(text, {open, equals, h.openTag.substr(0, h.openTag.size() - 1)},
-                   {restAt - 1, equals + 1, h.closeTag});
+    WriteWithTags(to, text, escape, tail, {open, equals, h.openTag.substr(0, h.openTag.size() - 1)},
+                  {restAt - 1, equals + 1, h.closeTag});
   } else {
-    ReplaceMarkers(text, opening, {restAt + after - 1, equals + 1, h.closeTag});
+    WriteWithTags(to, text, escape, tail, opening, {restAt + after - 1, equals + 1, h.closeTag});
   }
   return true;
 }
 
 }  // namespace
 
-void ApplyHeadings(LineText& text) {
-  // Tried from the deepest level up, each on the text the levels before left.
-  const OpeningRuns runs = FindOpeningRuns(text);
+std::string_view ApplyHeadings(std::string_view line, bool angleBrackets, LineText& into,
+                               LineText& spare) {
+  // The markers are found in the line itself: escaping and the line break
+  // add neither "=" nor a space, so the line holds the same markers, in the
+  // same order, as the text it becomes, and the first level that applies
+  // writes that text with its tags. Levels are tried from the deepest up,
+  // each on the text the levels before left: the next reads it in one
+  // memory and writes into the other.
+  const OpeningRuns runs = FindOpeningRuns(line);
   constexpr std::size_t kLevels = std::size(kHeadings);
   const std::size_t deepest = runs.longest < kLevels ? runs.longest : kLevels;
+  std::string_view text = line;
+  bool escape = angleBrackets;
+  std::string_view tail = kLineBreak;
+  LineText* to = &into;
+  LineText* other = &spare;
+  std::string_view headed;
   for (std::size_t equals = deepest; equals >= 1; --equals) {
     // The longest run ends in the first opening marker of every level when
     // it is the only run, or of the deepest level when it is exactly as
@@ -253,10 +247,16 @@ void ApplyHeadings(LineText& text) {
     const std::size_t open = !runs.several || equals == runs.longest
                                  ? runs.at + runs.longest - equals
                                  : FindOpening(text, equals);
-    if (ApplyHeadingLevel(text, kHeadings[kLevels - equals], equals, open) && !runs.several) {
-      break;
-    }
+    const HeadingLevel& level = kHeadings[kLevels - equals];
+    if (!ApplyHeadingLevel(text, escape, tail, *to, level, equals, open)) continue;
+    if (!runs.several) return *to;
+    headed = *to;
+    text = headed;
+    escape = false;
+    tail = {};
+    std::swap(to, other);
   }
+  return headed;
 }
 
 void AppendRule(OutputBuffer& out, std::string_view line) {

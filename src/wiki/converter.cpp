@@ -172,16 +172,17 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
   // change its first characters): the text its route is read from. A line
   // with no angle bracket and no heading is that text as it stands in the
   // page, followed by the line break's markup: it is read in place, in two
-  // parts, as long as no handler needs it whole.
-  const bool headed = !codeOpen && marks.equalsSigns && HoldsHeadingMarker(line);
-  const bool inPlace = !marks.angleBrackets && !headed;
-  std::string_view text = inPlace ? line : direct.Escaped(line, marks.angleBrackets);
+  // parts, as long as no handler needs it whole. A line with headings is
+  // written with them, escaped, once.
+  const std::string_view headed =
+      !codeOpen && marks.equalsSigns
+          ? ApplyHeadings(line, marks.angleBrackets, block.scratch, block.text)
+          : std::string_view();
+  const bool inPlace = !marks.angleBrackets && headed.empty();
+  std::string_view text = !headed.empty() ? headed
+                          : inPlace       ? line
+                                          : direct.Escaped(line, true);
   const std::string_view tail = inPlace ? kLineBreak : std::string_view();
-  if (headed) {
-    block.text.assign(text.data(), text.size());
-    ApplyHeadings(block.text);
-    text = block.text;
-  }
   const auto at = [&text, &tail](std::size_t k) {
     return k < text.size() ? text[k] : tail[k - text.size()];
   };

@@ -149,12 +149,14 @@ const CodeEntity& MapCodeCharacter(char ch);
 // Writes text with "<" and ">" as "&lt;" and "&gt;" at to, which has room
 // for four times its size; returns the end of what it wrote.
 char* WriteAngleEscaped(char* to, std::string_view text);
-// Whether text holds "= ", which every heading marker holds; escaping and
-// the line break add none, so the line before them tells.
-bool HoldsHeadingMarker(std::string_view text);
-// The headings of the five levels applied to text in place (outside a code
-// block); no level's trial text is built.
-void ApplyHeadings(LineText& text);
+// The headings of the five levels applied to a line outside a code block,
+// as it becomes once escaped (when it holds angle brackets) and given its
+// line break: that text with its headings is written once into `into`, or,
+// when several levels apply, into it and `spare` in turn; the view returned
+// is where it ends, empty when no level applies. No level's trial text is
+// built.
+std::string_view ApplyHeadings(std::string_view line, bool angleBrackets, LineText& into,
+                               LineText& spare);
 // The line written to out, with its first "----" as "<HR>" and every other
 // "-" removed; a line that holds no "----" as it is.
 void AppendRule(OutputBuffer& out, std::string_view line);
@@ -177,9 +179,9 @@ struct BlockLine {
   std::size_t tagAt = std::string::npos;  // the code block's opening tag, if written here
   LineParts parts;
   // Working memory of the block stage, reused from line to line: the line
-  // when it came in result.text, a table row or a rule, the end tags of the
-  // lists and the table the line leaves, and what an item puts in front of
-  // itself.
+  // with its headings (or the line moved aside when it came in result.text),
+  // a table row or a rule, the end tags of the lists and the table the line
+  // leaves, and what an item puts in front of itself.
   LineText scratch;
   OutputBuffer row;
   OutputBuffer closing;
