@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "text/text.h"
 #include "wiki/find_any.h"
@@ -97,63 +98,38 @@ char* WriteAngleEscaped(char* to, std::string_view text) {
 
 namespace {
 
-// The runs of "=" that a space follows: the longest, where the first that
-// long begins, and whether there are others. No level deeper than the
-// longest has an opening marker, and applying a level never lengthens such
-// a run or makes a new one (the tags begin with "<" and their spaces follow
-// ">"); it ends the one whose last equals signs it took.
+// The runs of "=" in text that a space stands before or after, in order,
+// into runs: a heading's opening marker ("=" and a space) ends one that a
+// space follows, and a closing marker (a space and "=") begins one that a
+// space precedes. Returns the longest run that a space follows and whether
+// there are several such. No level deeper than that has an opening marker,
+// and applying a level never lengthens such a run or makes a new one (the
+// tags begin with "<" and their spaces follow ">"); it ends the one whose
+// last equals signs it took.
 struct OpeningRuns {
   std::size_t longest = 0;
-  std::size_t at = std::string::npos;
   bool several = false;
 };
 
-OpeningRuns FindOpeningRuns(std::string_view text) {
+OpeningRuns FindMarkerRuns(std::string_view text, std::vector<EqualsRun>& runs) {
+  runs.clear();
   const std::size_t n = text.size();
-  OpeningRuns runs;
+  OpeningRuns opening;
+  bool found = false;
   for (std::size_t at = FindAnyOf<'='>(text.data(), 0, n); at < n;) {
-    std::size_t end = at;
+    std::size_t end = at + 1;
     while (end < n && text[end] == '=') ++end;
-    if (end < n && text[end] == ' ') {
-      runs.several = runs.at != std::string::npos;
-      if (end - at > runs.longest) {
-        runs.longest = end - at;
-        runs.at = at;
-      }
+    const bool spaceBefore = at > 0 && text[at - 1] == ' ';
+    const bool spaceAfter = end < n && text[end] == ' ';
+    if (spaceAfter) {
+      opening.several = found;
+      found = true;
+      if (end - at > opening.longest) opening.longest = end - at;
     }
-    at = FindAnyOf<'='>(text.data(), end, n);
+    if (spaceBefore || spaceAfter) runs.push_back({at, end, spaceBefore, spaceAfter});
+    at = end < n ? FindAnyOf<'='>(text.data(), end + 1, n) : n;  // text[end] is no "="
   }
-  return runs;
-}
-
-// The first opening marker of `equals` equals signs in text (that many "="
-// and a space), or npos. Such a marker is the end of a run of "=" that a
-// space follows and that is at least as long: the first such run holds it.
-std::size_t FindOpening(std::string_view text, std::size_t equals) {
-  const std::size_t n = text.size();
-  for (std::size_t at = FindAnyOf<'='>(text.data(), 0, n); at < n;) {
-    std::size_t end = at;
-    while (end < n && text[end] == '=') ++end;
-    if (end < n && text[end] == ' ' && end - at >= equals) return end - equals;
-    at = FindAnyOf<'='>(text.data(), end, n);
-  }
-  return std::string::npos;
-}
-
-// Where the first closing marker's "=" begin (a space and `equals` equals
-// signs), or npos: the first run of "=" at least that long that follows a
-// space. spaceBefore says whether a space stands before the text, for a run
-// at its start.
-std::size_t FindClosingRun(std::string_view text, std::size_t equals, bool spaceBefore) {
-  const std::size_t n = text.size();
-  for (std::size_t at = FindAnyOf<'='>(text.data(), 0, n); at < n;) {
-    std::size_t end = at;
-    while (end < n && text[end] == '=') ++end;
-    const bool afterSpace = at > 0 ? text[at - 1] == ' ' : spaceBefore;
-    if (afterSpace && end - at >= equals) return at;
-    at = FindAnyOf<'='>(text.data(), end, n);
-  }
-  return std::string::npos;
+  return opening;
 }
 
 // A marker of the line and the tag it becomes.
@@ -189,72 +165,81 @@ void WriteWithTags(LineText& to, std::string_view text, bool escape, std::string
   to.resize(static_cast<std::size_t>(at - to.data()));
 }
 
-// One level, as the markup defines it: the first opening marker becomes the
-// start tag and counts only when the text that gives (the trial text) holds
-// a closing marker, whose first then becomes the end tag. The trial text is
-// never built: it is the text before the marker (where the opening's run now
-// ends), the start tag, whose last character is a space, and the text after
-// the marker, and its first closing marker is found in those parts.
-// open is where the level's first opening marker begins, npos for none.
-// When the level applies, text (escaped, when escape says so) and tail are
-// written into `to` with its tags; returns whether it applied.
-bool ApplyHeadingLevel(std::string_view text, bool escape, std::string_view tail, LineText& to,
-                       const HeadingLevel& h, std::size_t equals, std::size_t open) {
-  if (open == std::string::npos) return false;
-  const MarkerEdit opening{open, equals + 1, h.openTag};
-  const std::size_t before = FindClosingRun(text.substr(0, open), equals, false);
-  if (before != std::string::npos) {
-    WriteWithTags(to, text, escape, tail, {before - 1, equals + 1, h.closeTag}, opening);
+// One level, as the markup defines it, on the text whose runs are given:
+// the first opening marker becomes the start tag and counts only when the
+// text that gives (the trial text) holds a closing marker, whose first then
+// becomes the end tag. The trial text is never built: the opening marker
+// ends the first run at least `equals` long that a space follows, and the
+// closing marker's "=" begin the first run at least that long that a space
+// precedes in it: a run before that one, the part of that one before the
+// marker, or a run after it (one right after the marker follows the start
+// tag's space, which was the marker's). Returns whether the level applies,
+// and if so its two markers, in order.
+bool FindLevelMarkers(const std::vector<EqualsRun>& runs, const HeadingLevel& h,
+                      std::size_t equals, MarkerEdit& first, MarkerEdit& second) {
+  const auto longEnough = [equals](const EqualsRun& run) { return run.to - run.from >= equals; };
+  const EqualsRun* closing = nullptr;
+  std::size_t i = 0;
+  for (; i < runs.size(); ++i) {
+    if (runs[i].spaceAfter && longEnough(runs[i])) break;
+    if (closing == nullptr && runs[i].spaceBefore && longEnough(runs[i])) closing = &runs[i];
+  }
+  if (i == runs.size()) return false;
+  const EqualsRun& opening = runs[i];
+  const MarkerEdit start{opening.to - equals, equals + 1, h.openTag};
+  if (closing == nullptr && opening.spaceBefore && start.at - opening.from >= equals) {
+    closing = &opening;
+  }
+  if (closing != nullptr) {
+    first = {closing->from - 1, equals + 1, h.closeTag};
+    second = start;
     return true;
   }
-  const std::size_t restAt = open + equals + 1;
-  const std::size_t after = FindClosingRun(text.substr(restAt), equals, true);
-  if (after == std::string::npos) return false;
-  if (after == 0) {
-    // The closing marker begins with the start tag's space, which was the
-    // opening marker's.
-    WriteWithTags(to, text, escape, tail, {open, equals, h.openTag.substr(0, h.openTag.size() - 1)},
-                  {restAt - 1, equals + 1, h.closeTag});
-  } else {
-    WriteWithTags(to, text, escape, tail, opening, {restAt + after - 1, equals + 1, h.closeTag});
+  for (++i; i < runs.size(); ++i) {
+    if (!runs[i].spaceBefore || !longEnough(runs[i])) continue;
+    if (runs[i].from == opening.to + 1) {
+      // The closing marker begins with the start tag's space.
+      first = {start.at, equals, h.openTag.substr(0, h.openTag.size() - 1)};
+    } else {
+      first = start;
+    }
+    second = {runs[i].from - 1, equals + 1, h.closeTag};
+    return true;
   }
-  return true;
+  return false;
 }
 
 }  // namespace
 
-std::string_view ApplyHeadings(std::string_view line, bool angleBrackets, LineText& into,
-                               LineText& spare) {
+std::string_view ApplyHeadings(std::string_view line, bool angleBrackets, BlockLine& block) {
   // The markers are found in the line itself: escaping and the line break
   // add neither "=" nor a space, so the line holds the same markers, in the
   // same order, as the text it becomes, and the first level that applies
   // writes that text with its tags. Levels are tried from the deepest up,
-  // each on the text the levels before left: the next reads it in one
-  // memory and writes into the other.
-  const OpeningRuns runs = FindOpeningRuns(line);
+  // each on the text the levels before left: with several opening runs the
+  // next finds its runs in what was written and writes into the other
+  // memory.
+  std::vector<EqualsRun>& runs = block.equalsRuns;
+  const OpeningRuns opening = FindMarkerRuns(line, runs);
   constexpr std::size_t kLevels = std::size(kHeadings);
-  const std::size_t deepest = runs.longest < kLevels ? runs.longest : kLevels;
+  const std::size_t deepest = opening.longest < kLevels ? opening.longest : kLevels;
   std::string_view text = line;
   bool escape = angleBrackets;
   std::string_view tail = kLineBreak;
-  LineText* to = &into;
-  LineText* other = &spare;
+  LineText* to = &block.scratch;
+  LineText* other = &block.text;
   std::string_view headed;
   for (std::size_t equals = deepest; equals >= 1; --equals) {
-    // The longest run ends in the first opening marker of every level when
-    // it is the only run, or of the deepest level when it is exactly as
-    // long; the only run is ended once a level has taken its marker.
-    const std::size_t open = !runs.several || equals == runs.longest
-                                 ? runs.at + runs.longest - equals
-                                 : FindOpening(text, equals);
-    const HeadingLevel& level = kHeadings[kLevels - equals];
-    if (!ApplyHeadingLevel(text, escape, tail, *to, level, equals, open)) continue;
-    if (!runs.several) return *to;
+    MarkerEdit first, second;
+    if (!FindLevelMarkers(runs, kHeadings[kLevels - equals], equals, first, second)) continue;
+    WriteWithTags(*to, text, escape, tail, first, second);
+    if (!opening.several || equals == 1) return *to;
     headed = *to;
     text = headed;
     escape = false;
     tail = {};
     std::swap(to, other);
+    FindMarkerRuns(text, runs);
   }
   return headed;
 }

@@ -176,7 +176,7 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
   // written with them, escaped, once.
   const std::string_view headed =
       !codeOpen && marks.equalsSigns
-          ? ApplyHeadings(line, marks.angleBrackets, block.scratch, block.text)
+          ? ApplyHeadings(line, marks.angleBrackets, block)
           : std::string_view();
   const bool inPlace = !marks.angleBrackets && headed.empty();
   std::string_view text = !headed.empty() ? headed

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pellora/pellora.h"
 #include "wiki/line_text.h"
@@ -149,14 +150,6 @@ const CodeEntity& MapCodeCharacter(char ch);
 // Writes text with "<" and ">" as "&lt;" and "&gt;" at to, which has room
 // for four times its size; returns the end of what it wrote.
 char* WriteAngleEscaped(char* to, std::string_view text);
-// The headings of the five levels applied to a line outside a code block,
-// as it becomes once escaped (when it holds angle brackets) and given its
-// line break: that text with its headings is written once into `into`, or,
-// when several levels apply, into it and `spare` in turn; the view returned
-// is where it ends, empty when no level applies. No level's trial text is
-// built.
-std::string_view ApplyHeadings(std::string_view line, bool angleBrackets, LineText& into,
-                               LineText& spare);
 // The line written to out, with its first "----" as "<HR>" and every other
 // "-" removed; a line that holds no "----" as it is.
 void AppendRule(OutputBuffer& out, std::string_view line);
@@ -167,6 +160,12 @@ void AppendRule(OutputBuffer& out, std::string_view line);
 // and end (the line break, or the item's end tag).
 struct LineParts {
   std::string_view lead, tag, body, end;
+};
+
+// A run of "=" in a line, [from, to), with a space before or after it.
+struct EqualsRun {
+  std::size_t from, to;
+  bool spaceBefore, spaceAfter;
 };
 
 // A line after the block stage, ready for the inline scanner. Inside a code
@@ -183,10 +182,19 @@ struct BlockLine {
   // a table row or a rule, the end tags of the lists and the table the line
   // leaves, and what an item puts in front of itself.
   LineText scratch;
+  std::vector<EqualsRun> equalsRuns;  // the runs a heading's marker can be in
   OutputBuffer row;
   OutputBuffer closing;
   OutputBuffer front;
 };
+
+// The headings of the five levels applied to a line outside a code block,
+// as it becomes once escaped (when it holds angle brackets) and given its
+// line break: that text with its headings is written once into
+// block.scratch, or, when several levels apply, into it and block.text in
+// turn; the view returned is where it ends, empty when no level applies.
+// No level's trial text is built.
+std::string_view ApplyHeadings(std::string_view line, bool angleBrackets, BlockLine& block);
 
 // The handler the block stage routes a line to by the first two characters
 // after its leading blanks, as the line stands once escaped and given its
