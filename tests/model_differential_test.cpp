@@ -207,4 +207,37 @@ TEST(ModelDifferential, EveryShortLineOfBlockCharactersMatches) {
   }
 }
 
+// Rows whose cells hold what the scanner acts on, or only nearly, next to
+// the bars: a row whose cells and markup hold nothing of it is written
+// without a scan, so what stands at a cell's edges, and a cell class that
+// holds such characters itself, must still be scanned.
+TEST(ModelDifferential, TableRowsWithMarkupAtTheirCellsEdgesMatch) {
+  const char* const classes[] = {"c", "a :(", "x//y", "v||v"};
+  const std::string_view characters = "|/:*( e";
+  for (const char* cellClass : classes) {
+    for (const std::uint8_t emoticons : {0, 1}) {
+      WikiConfig config = pellora::DefaultWikiConfig();
+      config.Emoticons = emoticons;
+      const std::size_t base = characters.size();
+      std::string cells;
+      for (std::size_t length = 1, count = base; length <= 4; ++length, count *= base) {
+        for (std::size_t number = 0; number < count; ++number) {
+          cells.clear();
+          for (std::size_t rest = number, k = 0; k < length; ++k, rest /= base) {
+            cells += characters[rest % base];
+          }
+          const std::string page = "|| a ||\r\n||" + cells + "||\r\nx";
+          const std::string expected = LiteralConvertPage(page, config, cellClass, false);
+          const std::string actual = ConvertPage(page, config, cellClass, false);
+          if (actual != expected) {
+            ADD_FAILURE() << "class " << cellClass << ", emoticons " << int{emoticons} << "\n"
+                          << Mismatch("page", page, expected, actual);
+            return;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -108,6 +108,8 @@ PageSettings MakePageSettings(const WikiConfig& config, std::string_view cellCla
   settings.TableSeparator = all.substr(separatorAt, rowStartAt - separatorAt);
   settings.TableRowStart = all.substr(rowStartAt, rootAt - rowStartAt);
   settings.RootLinkStart = all.substr(rootAt);
+  settings.RowMarkupInert = !HoldsTrigger(settings.TableSeparator, settings) &&
+                            !HoldsTrigger(settings.TableRowStart, settings);
   return settings;
 }
 
@@ -213,10 +215,16 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
   const std::string_view body = inPlace ? text : text.substr(0, text.size() - kLineBreak.size());
   // A table line with no list open (outside a code block, which is the only
   // way to the table route): the row and nothing in front of it.
+  // A row that the scanner would leave as it is goes straight to the output.
   if (route == BlockRoute::Table && !listsOpen) {
+    const std::string_view trimmed = body.substr(markerAt);
+    if (IsInertTableRow(trimmed, settings)) {
+      AppendTableLine(out, trimmed, settings, state.TableOpen);
+      return;
+    }
     OutputBuffer& row = direct.Row();
     row.Clear();
-    AppendTableLine(row, body.substr(markerAt), settings, state.TableOpen);
+    AppendTableLine(row, trimmed, settings, state.TableOpen);
     ScanInlineText(row.View(0), settings, out);
     return;
   }

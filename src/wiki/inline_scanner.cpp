@@ -226,6 +226,17 @@ std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n, Watch
   return FindTrigger<Watch::Spaces>(data, from, n);
 }
 
+}  // namespace
+
+bool HoldsTrigger(std::string_view text, const PageSettings& settings) {
+  const std::size_t n = text.size();
+  const std::size_t at = settings.Emoticons ? FindTrigger<Watch::Pairs>(text.data(), 0, n)
+                                            : FindTrigger<Watch::Markers>(text.data(), 0, n);
+  return at < n;
+}
+
+namespace {
+
 constexpr std::string_view kCodeOpenEscaped = "&lt;code&gt;";
 constexpr std::string_view kCodeCloseEscaped = "&lt;/code&gt;";
 

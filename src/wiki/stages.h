@@ -65,6 +65,9 @@ struct PageSettings {
   // "||" in it already replaced by the former.
   std::string_view TableSeparator;
   std::string_view TableRowStart;
+  // Whether those two hold nothing the scanner stops at: then a row whose
+  // cells hold nothing either is its own HTML.
+  bool RowMarkupInert = false;
   // For links to the own server ("[/"), whose target is the server name,
   // "/" and the path: the anchor's start up to the path, whether the session
   // identifier follows (the host part lies within the server name), and what
@@ -119,6 +122,9 @@ inline constexpr std::string_view kLineBreak = "<br>\r\n";
 // front.
 void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSettings& settings,
                      bool& tableOpen);
+// Whether that line is a row whose HTML the scanner would leave as it is:
+// its markup and its cells' text hold nothing the scanner stops at.
+bool IsInertTableRow(std::string_view trimmed, const PageSettings& settings);
 
 // ***  Code blocks  ***
 
@@ -226,10 +232,10 @@ struct LineMarks {
 // The rest of the block stage for a line that needs more than escaping,
 // headings and the table handler: prepared is the line escaped, with any
 // headings (it may be within result.text) and without its line break, which
-// is kLineBreak, markerAt the
-// index of its first character after leading blanks and route where that
-// and the next send it. The result is the line in its parts, and inside a
-// code block (as the state is after the line) the line written whole.
+// is kLineBreak, markerAt the index of its first character after leading
+// blanks and route where that and the next send it. The result is the line
+// in its parts, and inside a code block (as the state is after the line)
+// the line written whole.
 void RenderBlockInto(std::string_view prepared, std::size_t markerAt, BlockRoute route,
                      ConverterState& state, const PageSettings& settings, BlockLine& result);
 
@@ -243,6 +249,12 @@ void RenderBlockInto(std::string_view prepared, std::size_t markerAt, BlockRoute
 // bracketed link's text runs to the end of the line and takes it in.
 void ScanInlineText(std::string_view text, const PageSettings& settings, OutputBuffer& out,
                     std::string_view tail = {});
+// Whether the scanner would stop anywhere in text, taken as if after a
+// character that completes nothing: when it would not, it copies the text
+// unchanged, and so any text of the same kind put between markup that
+// begins with "<" and ends with ">" (nothing before or after such a
+// character can complete anything across it).
+bool HoldsTrigger(std::string_view text, const PageSettings& settings);
 // The same for a line inside a code block: fenceLine maps its first 18
 // characters too, and the opening tag at tagAt (npos for none) is not mapped.
 void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, OutputBuffer& out);

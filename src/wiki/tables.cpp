@@ -31,13 +31,33 @@ char* CopyTo(char* to, std::string_view text) {
   return OutputBuffer::CopyChars(to, text.data(), text.size());
 }
 
+// A table line up to its last "||", the blanks at its end going with its
+// break; a row when that ends in "||" and holds more than "||" or "|||".
+struct RowText {
+  std::string_view probe;
+  bool isRow;
+  std::string_view Cells() const { return probe.substr(2, probe.size() - 4); }
+};
+
+RowText ReadRow(std::string_view trimmed) {
+  const std::string_view probe = text::TrimTrailing(trimmed);
+  return {probe, EndsWith(probe, "||") && probe.size() >= 4};
+}
+
 }  // namespace
+
+bool IsInertTableRow(std::string_view trimmed, const PageSettings& settings) {
+  // The table's start tag and a row's end hold nothing the scanner stops
+  // at; the cells' text stands between markup ending in ">" and markup
+  // beginning with "<" in the row as it does between bars in the line.
+  const RowText row = ReadRow(trimmed);
+  return row.isRow && settings.RowMarkupInert && !HoldsTrigger(row.Cells(), settings);
+}
 
 void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSettings& settings,
                      bool& tableOpen) {
-  // The blanks at the line's end go with its break.
-  const std::string_view probe = text::TrimTrailing(trimmed);
-  if (!EndsWith(probe, "||") || probe.size() < 4) {
+  const RowText row = ReadRow(trimmed);
+  if (!row.isRow) {
     if (tableOpen) {
       tableOpen = false;
       out += "</table>";
@@ -59,7 +79,7 @@ void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSett
   // "||" is either within the cells or within the (prepared) beginning.
   out.Commit(CopyTo(to, rowStart));
   // A single "|" stays in the cell's text, which is copied on to the next "||".
-  const std::string_view cells = probe.substr(2, probe.size() - 4);
+  const std::string_view cells = row.Cells();
   const std::size_t n = cells.size();
   std::size_t cellFrom = 0;
   for (std::size_t at = 0;;) {
