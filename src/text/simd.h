@@ -15,4 +15,15 @@
 #define PELLORA_SSE2 1
 #endif
 
+// For a search that a hot loop calls and that something else calls too:
+// compilers stop inlining a function this size once it has a second caller,
+// and the loop then pays a call and the search's setup at every stop.
+#if defined(__GNUC__)
+#define PELLORA_ALWAYS_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define PELLORA_ALWAYS_INLINE __forceinline
+#else
+#define PELLORA_ALWAYS_INLINE inline
+#endif
+
 #endif  // PELLORA_TEXT_SIMD_H

@@ -150,7 +150,7 @@ bool IsTrigger(const char* data, std::size_t k) {
 }
 
 template <Watch W>
-std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n) {
+PELLORA_ALWAYS_INLINE std::size_t FindTrigger(const char* data, std::size_t from, std::size_t n) {
   std::size_t i = from;
   // The first character has no character before it in this search.
   if (i < n && i == 0) {
