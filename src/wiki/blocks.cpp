@@ -22,9 +22,14 @@ namespace pellora::wiki {
 namespace {
 
 // The tags of a level of e equals signs, whose opening marker is e "=" and
-// a space and whose closing marker is a space and e "=".
+// a space and whose closing marker is a space and e "=". Each is held in
+// eight characters, to be copied as one piece of that size.
+constexpr std::size_t kTagRoom = 8;
 struct HeadingLevel {
-  std::string_view openTag, closeTag;
+  char openTag[kTagRoom];
+  char closeTag[kTagRoom];
+  std::string_view Open() const { return {openTag, 5}; }
+  std::string_view Close() const { return {closeTag, 6}; }
 };
 
 // From the deepest level (five equals signs) to the first.
@@ -145,6 +150,14 @@ char* WritePiece(char* to, const char* from, std::size_t n, bool escape) {
   return escape ? WriteAngleEscaped(to, {from, n}) : OutputBuffer::CopyChars(to, from, n);
 }
 
+// A tag of kHeadings written at to as its eight characters, of which those
+// past the tag are overwritten by what follows: at least six characters,
+// the line break or the text that ends in it.
+char* WriteTag(char* to, std::string_view tag) {
+  std::memcpy(to, tag.data(), kTagRoom);
+  return to + tag.size();
+}
+
 // Writes text (escaped, when escape says so) and then tail into `to` with
 // two markers of text, first before second, replaced by their tags: five
 // pieces and the tail, each written once, with one sizing.
@@ -157,9 +170,9 @@ void WriteWithTags(LineText& to, std::string_view text, bool escape, std::string
   to.resize((escape ? 4 * kept : kept) + first.tag.size() + second.tag.size() + tail.size());
   const char* const d = text.data();
   char* at = WritePiece(to.data(), d, first.at, escape);
-  at = OutputBuffer::CopyChars(at, first.tag.data(), first.tag.size());
+  at = WriteTag(at, first.tag);
   at = WritePiece(at, d + midFrom, second.at - midFrom, escape);
-  at = OutputBuffer::CopyChars(at, second.tag.data(), second.tag.size());
+  at = WriteTag(at, second.tag);
   at = WritePiece(at, d + restFrom, n - restFrom, escape);
   at = OutputBuffer::CopyChars(at, tail.data(), tail.size());
   to.resize(static_cast<std::size_t>(at - to.data()));
@@ -186,12 +199,12 @@ bool FindLevelMarkers(const std::vector<EqualsRun>& runs, const HeadingLevel& h,
   }
   if (i == runs.size()) return false;
   const EqualsRun& opening = runs[i];
-  const MarkerEdit start{opening.to - equals, equals + 1, h.openTag};
+  const MarkerEdit start{opening.to - equals, equals + 1, h.Open()};
   if (closing == nullptr && opening.spaceBefore && start.at - opening.from >= equals) {
     closing = &opening;
   }
   if (closing != nullptr) {
-    first = {closing->from - 1, equals + 1, h.closeTag};
+    first = {closing->from - 1, equals + 1, h.Close()};
     second = start;
     return true;
   }
@@ -199,11 +212,11 @@ bool FindLevelMarkers(const std::vector<EqualsRun>& runs, const HeadingLevel& h,
     if (!runs[i].spaceBefore || !longEnough(runs[i])) continue;
     if (runs[i].from == opening.to + 1) {
       // The closing marker begins with the start tag's space.
-      first = {start.at, equals, h.openTag.substr(0, h.openTag.size() - 1)};
+      first = {start.at, equals, h.Open().substr(0, 4)};
     } else {
       first = start;
     }
-    second = {runs[i].from - 1, equals + 1, h.closeTag};
+    second = {runs[i].from - 1, equals + 1, h.Close()};
     return true;
   }
   return false;
