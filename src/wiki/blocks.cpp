@@ -118,6 +118,7 @@ struct OpeningRuns {
 
 OpeningRuns FindMarkerRuns(std::string_view text, std::vector<EqualsRun>& runs) {
   runs.clear();
+  if (runs.capacity() == 0) runs.reserve(16);  // room for most lines, once a page
   const std::size_t n = text.size();
   OpeningRuns opening;
   bool found = false;
