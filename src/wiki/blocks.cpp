@@ -101,12 +101,21 @@ char* WriteAngleEscaped(char* to, std::string_view text) {
   return WriteRestEscaped(to, data + i, n - i);
 }
 
+std::size_t NoteEqualsRun(std::vector<EqualsRun>& runs, const char* text, std::size_t lineFrom,
+                          std::size_t at, std::size_t size) {
+  std::size_t end = at + 1;
+  while (end < size && text[end] == '=') ++end;
+  const bool spaceBefore = at > lineFrom && text[at - 1] == ' ';
+  const bool spaceAfter = end < size && text[end] == ' ';
+  if (spaceBefore || spaceAfter) {
+    runs.push_back({at - lineFrom, end - lineFrom, spaceBefore, spaceAfter});
+  }
+  return end;
+}
+
 namespace {
 
-// The runs of "=" in text that a space stands before or after, in order,
-// into runs: a heading's opening marker ("=" and a space) ends one that a
-// space follows, and a closing marker (a space and "=") begins one that a
-// space precedes. Returns the longest run that a space follows and whether
+// Of the runs of a text: the longest run that a space follows, and whether
 // there are several such. No level deeper than that has an opening marker,
 // and applying a level never lengthens such a run or makes a new one (the
 // tags begin with "<" and their spaces follow ">"); it ends the one whose
@@ -116,26 +125,26 @@ struct OpeningRuns {
   bool several = false;
 };
 
-OpeningRuns FindMarkerRuns(std::string_view text, std::vector<EqualsRun>& runs) {
-  runs.clear();
-  if (runs.capacity() == 0) runs.reserve(16);  // room for most lines, once a page
-  const std::size_t n = text.size();
+OpeningRuns OpeningRunsOf(const std::vector<EqualsRun>& runs) {
   OpeningRuns opening;
   bool found = false;
-  for (std::size_t at = FindAnyOf<'='>(text.data(), 0, n); at < n;) {
-    std::size_t end = at + 1;
-    while (end < n && text[end] == '=') ++end;
-    const bool spaceBefore = at > 0 && text[at - 1] == ' ';
-    const bool spaceAfter = end < n && text[end] == ' ';
-    if (spaceAfter) {
-      opening.several = found;
-      found = true;
-      if (end - at > opening.longest) opening.longest = end - at;
-    }
-    if (spaceBefore || spaceAfter) runs.push_back({at, end, spaceBefore, spaceAfter});
-    at = end < n ? FindAnyOf<'='>(text.data(), end + 1, n) : n;  // text[end] is no "="
+  for (const EqualsRun& run : runs) {
+    if (!run.spaceAfter) continue;
+    opening.several = found;
+    found = true;
+    if (run.to - run.from > opening.longest) opening.longest = run.to - run.from;
   }
   return opening;
+}
+
+// The runs of "=" in text that a space stands before or after, in order,
+// into runs.
+void FindEqualsRuns(std::string_view text, std::vector<EqualsRun>& runs) {
+  runs.clear();
+  const std::size_t n = text.size();
+  for (std::size_t at = FindAnyOf<'='>(text.data(), 0, n); at < n;) {
+    at = FindAnyOf<'='>(text.data(), NoteEqualsRun(runs, text.data(), 0, at, n), n);
+  }
 }
 
 // A marker of the line and the tag it becomes.
@@ -226,7 +235,7 @@ bool FindLevelMarkers(const std::vector<EqualsRun>& runs, const HeadingLevel& h,
 }  // namespace
 
 std::string_view ApplyHeadings(std::string_view line, bool angleBrackets, BlockLine& block) {
-  // The markers are found in the line itself: escaping and the line break
+  // The markers are those of the line itself: escaping and the line break
   // add neither "=" nor a space, so the line holds the same markers, in the
   // same order, as the text it becomes, and the first level that applies
   // writes that text with its tags. Levels are tried from the deepest up,
@@ -234,7 +243,7 @@ std::string_view ApplyHeadings(std::string_view line, bool angleBrackets, BlockL
   // next finds its runs in what was written and writes into the other
   // memory.
   std::vector<EqualsRun>& runs = block.equalsRuns;
-  const OpeningRuns opening = FindMarkerRuns(line, runs);
+  const OpeningRuns opening = OpeningRunsOf(runs);
   constexpr std::size_t kLevels = std::size(kHeadings);
   const std::size_t deepest = opening.longest < kLevels ? opening.longest : kLevels;
   std::string_view text = line;
@@ -253,7 +262,7 @@ std::string_view ApplyHeadings(std::string_view line, bool angleBrackets, BlockL
     escape = false;
     tail = {};
     std::swap(to, other);
-    FindMarkerRuns(text, runs);
+    FindEqualsRuns(text, runs);
   }
   return headed;
 }

@@ -253,20 +253,25 @@ void ConvertLines(std::string_view page, const PageSettings& settings, OutputBuf
   ConverterState state;
   BlockLine block;
   LineBuffer direct;
+  block.equalsRuns.reserve(16);  // room for the runs of most lines
   const char* const data = page.data();
   const std::size_t size = page.size();
   // Each line is searched once, for its end and for what the block stage
-  // needs to know of it on the way.
+  // needs to know of it on the way: its angle brackets, and its runs of "="
+  // for the headings.
   std::size_t from = 0;
   while (from < size) {
     LineMarks marks{false, false};
-    int equals = 0;
+    std::size_t equals = 0;
     std::size_t at = FindLineStop(data, from, size);
     for (; at < size; at = FindLineStop(data, at + 1, size)) {
       const char c = data[at];
       if (c == '\r' || c == '\n') break;
-      if (c == '=') {
-        ++equals;
+      if (c == '=' && !state.CodeBlockOpen) {  // a heading's, outside a code block
+        if (equals == 0) block.equalsRuns.clear();  // the runs of an earlier line
+        const std::size_t end = NoteEqualsRun(block.equalsRuns, data, from, at, size);
+        equals += end - at;
+        at = end - 1;  // the search goes on after the run
       } else if (c == '<' || c == '>') {
         marks.angleBrackets = true;
       }

@@ -168,11 +168,20 @@ struct LineParts {
   std::string_view lead, tag, body, end;
 };
 
-// A run of "=" in a line, [from, to), with a space before or after it.
+// A run of "=" in a line, [from, to), with a space before or after it: a
+// heading's opening marker ("=" and a space) ends such a run, a closing
+// marker (a space and "=") begins one.
 struct EqualsRun {
   std::size_t from, to;
   bool spaceBefore, spaceAfter;
 };
+
+// Notes in runs the run of "=" that begins at text[at], in a line that
+// begins at text[lineFrom], when a space stands before or after it; size is
+// the end of what may be read, where a line ends at the latest (a line ends
+// at no "=" and no space). Returns where the run ends.
+std::size_t NoteEqualsRun(std::vector<EqualsRun>& runs, const char* text, std::size_t lineFrom,
+                          std::size_t at, std::size_t size);
 
 // A line after the block stage, ready for the inline scanner. Inside a code
 // block it is written whole into text; outside one it stays in its parts,
@@ -188,7 +197,7 @@ struct BlockLine {
   // a table row or a rule, the end tags of the lists and the table the line
   // leaves, and what an item puts in front of itself.
   LineText scratch;
-  std::vector<EqualsRun> equalsRuns;  // the runs a heading's marker can be in
+  std::vector<EqualsRun> equalsRuns;  // the line's, where a heading's markers can be
   OutputBuffer row;
   OutputBuffer closing;
   OutputBuffer front;
@@ -196,10 +205,11 @@ struct BlockLine {
 
 // The headings of the five levels applied to a line outside a code block,
 // as it becomes once escaped (when it holds angle brackets) and given its
-// line break: that text with its headings is written once into
-// block.scratch, or, when several levels apply, into it and block.text in
-// turn; the view returned is where it ends, empty when no level applies.
-// No level's trial text is built.
+// line break, block.equalsRuns holding the line's runs as its search noted
+// them: that text with its headings is written once into block.scratch,
+// or, when several levels apply, into it and block.text in turn; the view
+// returned is where it ends, empty when no level applies. No level's trial
+// text is built.
 std::string_view ApplyHeadings(std::string_view line, bool angleBrackets, BlockLine& block);
 
 // The handler the block stage routes a line to by the first two characters
