@@ -19,6 +19,7 @@
 // emoticons on) an emoticon are looked at one by one; of the markers that are
 // one character twice, only the second of a pair is.
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "text/simd.h"
@@ -88,6 +89,7 @@ constexpr LinkPrefix kLinkPrefixes[] = {
     {"HTTP://", false}, {"NEWS://", false}, {"FTP://", false}, {"MAILTO:", false},
 };
 constexpr std::size_t kRootPrefix = 4;  // "[/"
+constexpr std::size_t kPrefixCount = std::size(kLinkPrefixes);
 static_assert(kLinkPrefixes[kRootPrefix].text == "[/");
 // The bracketed forms of the schemes, each with its bare form kBareOffset on.
 constexpr std::size_t kHttp = 0, kNews = 1, kFtp = 2, kMailto = 3, kBareOffset = 5;
@@ -245,11 +247,49 @@ bool EndsWith(const OutputBuffer& out, std::size_t from, std::string_view suffix
          std::memcmp(out.Data() + out.Size() - suffix.size(), suffix.data(), suffix.size()) == 0;
 }
 
+// A prefix (at most eight characters) as the last bytes of an eight-byte
+// word read in memory order, the first character lowest: its letters in
+// lower case, and the bit that sets a letter's case at each letter, so
+// that a word ORed with `cases` equals `lower` exactly when it ends with
+// the prefix in any letter case.
+struct PrefixWord {
+  std::uint64_t lower = 0, cases = 0;
+  constexpr explicit PrefixWord(std::string_view upper) {
+    for (std::size_t k = 0; k < upper.size(); ++k) {
+      const auto c = static_cast<unsigned char>(upper[k]);
+      const bool letter = c >= 'A' && c <= 'Z';
+      const int shift = static_cast<int>(8 * (8 - upper.size() + k));
+      lower |= static_cast<std::uint64_t>(letter ? c | 0x20u : c) << shift;
+      if (letter) cases |= std::uint64_t{0x20} << shift;
+    }
+  }
+};
+
+constexpr PrefixWord kPrefixWords[kPrefixCount] = {
+    PrefixWord(kLinkPrefixes[0].text), PrefixWord(kLinkPrefixes[1].text),
+    PrefixWord(kLinkPrefixes[2].text), PrefixWord(kLinkPrefixes[3].text),
+    PrefixWord(kLinkPrefixes[4].text), PrefixWord(kLinkPrefixes[5].text),
+    PrefixWord(kLinkPrefixes[6].text), PrefixWord(kLinkPrefixes[7].text),
+    PrefixWord(kLinkPrefixes[8].text),
+};
+static_assert(kPrefixCount == 9);
+
 // Whether the line's characters from..i (inclusive) end with `upper`, in
 // any letter case.
-bool EndsWithNoCase(std::string_view line, std::size_t from, std::size_t i,
-                    std::string_view upper) {
+bool EndsWithNoCase(std::string_view line, std::size_t from, std::size_t i, std::string_view upper,
+                    const PrefixWord& word) {
   if (i + 1 - from < upper.size()) return false;
+  if (i >= 7) {
+    // The eight characters up to i, the prefix's last; those before it
+    // shifted out.
+    std::uint64_t eight;
+    std::memcpy(&eight, line.data() + i - 7, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    eight = __builtin_bswap64(eight);  // the first character lowest here too
+#endif
+    const int unused = static_cast<int>(8 * (8 - upper.size()));
+    return ((eight | word.cases) >> unused << unused) == word.lower;
+  }
   const char* const start = line.data() + i + 1 - upper.size();
   for (std::size_t k = 0; k < upper.size(); ++k) {
     if (text::UpperAscii(start[k]) != upper[k]) return false;
@@ -287,8 +327,10 @@ const LinkPrefix* CompletedPrefix(std::string_view line, std::size_t from, std::
   for (std::size_t k = 0; k < count; ++k) {
     const LinkPrefix& bracketed = kLinkPrefixes[schemes[k]];
     const LinkPrefix& bare = kLinkPrefixes[schemes[k] + kBareOffset];
-    if (EndsWithNoCase(line, from, i, bracketed.text)) return &bracketed;
-    if (EndsWithNoCase(line, from, i, bare.text)) return &bare;
+    if (EndsWithNoCase(line, from, i, bracketed.text, kPrefixWords[schemes[k]])) return &bracketed;
+    if (EndsWithNoCase(line, from, i, bare.text, kPrefixWords[schemes[k] + kBareOffset])) {
+      return &bare;
+    }
   }
   return nullptr;
 }
