@@ -1,7 +1,9 @@
 // Pellora: the block stage of a line.
 //
 // Escapes a line and gives it its line break (WriteAngleEscaped, for the
-// driver's line memory), applies headings, routes the line by its first two
+// driver's line memory), notes the runs of "=" that can hold a heading's
+// markers (NoteEqualsRun, for the driver's line search) and applies the
+// headings, writing the line with them once, routes the line by its first two
 // characters after leading blanks (RouteOf, once a line, in the driver), and
 // for the lines that need more than that (RenderBlockInto): hands it to the
 // rule, list or code-fence handler (or the table handler, when lists are
@@ -198,8 +200,8 @@ void WriteWithTags(LineText& to, std::string_view text, bool escape, std::string
 // marker, or a run after it (one right after the marker follows the start
 // tag's space, which was the marker's). Returns whether the level applies,
 // and if so its two markers, in order.
-bool FindLevelMarkers(const std::vector<EqualsRun>& runs, const HeadingLevel& h,
-                      std::size_t equals, MarkerEdit& first, MarkerEdit& second) {
+bool FindLevelMarkers(const std::vector<EqualsRun>& runs, const HeadingLevel& h, std::size_t equals,
+                      MarkerEdit& first, MarkerEdit& second) {
   const auto longEnough = [equals](const EqualsRun& run) { return run.to - run.from >= equals; };
   const EqualsRun* closing = nullptr;
   std::size_t i = 0;

@@ -176,14 +176,11 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
   // page, followed by the line break's markup: it is read in place, in two
   // parts, as long as no handler needs it whole. A line with headings is
   // written with them, escaped, once.
-  const std::string_view headed =
-      !codeOpen && marks.equalsSigns
-          ? ApplyHeadings(line, marks.angleBrackets, block)
-          : std::string_view();
+  const std::string_view headed = !codeOpen && marks.equalsSigns
+                                      ? ApplyHeadings(line, marks.angleBrackets, block)
+                                      : std::string_view();
   const bool inPlace = !marks.angleBrackets && headed.empty();
-  std::string_view text = !headed.empty() ? headed
-                          : inPlace       ? line
-                                          : direct.Escaped(line, true);
+  std::string_view text = !headed.empty() ? headed : inPlace ? line : direct.Escaped(line, true);
   const std::string_view tail = inPlace ? kLineBreak : std::string_view();
   const auto at = [&text, &tail](std::size_t k) {
     return k < text.size() ? text[k] : tail[k - text.size()];
@@ -267,8 +264,10 @@ void ConvertLines(std::string_view page, const PageSettings& settings, OutputBuf
     for (; at < size; at = FindLineStop(data, at + 1, size)) {
       const char c = data[at];
       if (c == '\r' || c == '\n') break;
-      if (c == '=' && !state.CodeBlockOpen) {  // a heading's, outside a code block
-        if (equals == 0) block.equalsRuns.clear();  // the runs of an earlier line
+      if (c == '=' && !state.CodeBlockOpen) {
+        // A heading's "=" (outside a code block); the runs noted until the
+        // first are an earlier line's.
+        if (equals == 0) block.equalsRuns.clear();
         const std::size_t end = NoteEqualsRun(block.equalsRuns, data, from, at, size);
         equals += end - at;
         at = end - 1;  // the search goes on after the run

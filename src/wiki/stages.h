@@ -231,9 +231,9 @@ inline BlockRoute RouteOf(char m0, char m1, bool codeBlockOpen) {
 
 // What a line holds that the block stage must look for: angle brackets to
 // escape, and equals signs that may make a heading. False only when it
-// holds none, or for the equals signs fewer than two: a heading's opening
+// holds none, or for the equals signs fewer than two (a heading's opening
 // marker and its closing marker each hold at least one, and the opening's
-// are gone when the closing is looked for.
+// are gone when the closing is looked for) or inside a code block.
 struct LineMarks {
   bool angleBrackets = true;
   bool equalsSigns = true;
