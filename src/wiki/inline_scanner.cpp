@@ -204,7 +204,9 @@ PELLORA_ALWAYS_INLINE std::size_t FindTrigger(const char* data, std::size_t from
     hits = _mm_or_si128(hits, _mm_and_si128(doubles, _mm_cmpeq_epi8(chunk, before)));
     return static_cast<unsigned>(_mm_movemask_epi8(hits));
   };
-  if (FindBySixteen(i, n, 20, hitsAt)) return i;
+  // From seventeen characters on, the last sixteen begin after the first,
+  // which gives them the character before that the blocks read.
+  if (FindBySixteen(i, n, 17, hitsAt)) return i;
 #endif
   // Most characters can complete nothing under this watch: one look-up
   // passes them.
