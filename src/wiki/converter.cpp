@@ -162,6 +162,21 @@ class LineBuffer {
   OutputBuffer row_;
 };
 
+// A table line with no list open, from its first "||" on: scanned from row
+// memory, or, as a row that the scanner would leave as it is, written by
+// the table handler straight into the output.
+void WriteTableLine(std::string_view trimmed, ConverterState& state, const PageSettings& settings,
+                    LineBuffer& direct, OutputBuffer& out) {
+  if (IsInertTableRow(trimmed, settings)) {
+    AppendTableLine(out, trimmed, settings, state.TableOpen);
+    return;
+  }
+  OutputBuffer& row = direct.Row();
+  row.Clear();
+  AppendTableLine(row, trimmed, settings, state.TableOpen);
+  ScanInlineText(row.View(0), settings, out);
+}
+
 void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
                 const PageSettings& settings, BlockLine& block, LineBuffer& direct,
                 OutputBuffer& out) {
@@ -212,17 +227,8 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
   const std::string_view body = inPlace ? text : text.substr(0, text.size() - kLineBreak.size());
   // A table line with no list open (outside a code block, which is the only
   // way to the table route): the row and nothing in front of it.
-  // A row that the scanner would leave as it is goes straight to the output.
   if (route == BlockRoute::Table && !listsOpen) {
-    const std::string_view trimmed = body.substr(markerAt);
-    if (IsInertTableRow(trimmed, settings)) {
-      AppendTableLine(out, trimmed, settings, state.TableOpen);
-      return;
-    }
-    OutputBuffer& row = direct.Row();
-    row.Clear();
-    AppendTableLine(row, trimmed, settings, state.TableOpen);
-    ScanInlineText(row.View(0), settings, out);
+    WriteTableLine(body.substr(markerAt), state, settings, direct, out);
     return;
   }
   RenderBlockInto(body, markerAt, route, state, settings, block);
