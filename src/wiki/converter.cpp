@@ -167,10 +167,7 @@ class LineBuffer {
 // the table handler straight into the output.
 void WriteTableLine(std::string_view trimmed, ConverterState& state, const PageSettings& settings,
                     LineBuffer& direct, OutputBuffer& out) {
-  if (IsInertTableRow(trimmed, settings)) {
-    AppendTableLine(out, trimmed, settings, state.TableOpen);
-    return;
-  }
+  if (AppendInertTableRow(out, trimmed, settings, state.TableOpen)) return;
   OutputBuffer& row = direct.Row();
   row.Clear();
   AppendTableLine(row, trimmed, settings, state.TableOpen);

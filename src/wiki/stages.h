@@ -122,9 +122,11 @@ inline constexpr std::string_view kLineBreak = "<br>\r\n";
 // front.
 void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSettings& settings,
                      bool& tableOpen);
-// Whether that line is a row whose HTML the scanner would leave as it is:
-// its markup and its cells' text hold nothing the scanner stops at.
-bool IsInertTableRow(std::string_view trimmed, const PageSettings& settings);
+// The same for a row whose HTML the scanner would leave as it is (its
+// markup and its cells' text hold nothing the scanner stops at), which it
+// writes; false, with nothing written, for any other line.
+bool AppendInertTableRow(OutputBuffer& out, std::string_view trimmed, const PageSettings& settings,
+                         bool& tableOpen);
 
 // ***  Code blocks  ***
 

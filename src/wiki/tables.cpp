@@ -44,30 +44,11 @@ RowText ReadRow(std::string_view trimmed) {
   return {probe, EndsWith(probe, "||") && probe.size() >= 4};
 }
 
-}  // namespace
-
-bool IsInertTableRow(std::string_view trimmed, const PageSettings& settings) {
-  // The table's start tag and a row's end hold nothing the scanner stops
-  // at; the cells' text stands between markup ending in ">" and markup
-  // beginning with "<" in the row as it does between bars in the line.
-  const RowText row = ReadRow(trimmed);
-  return row.isRow && settings.RowMarkupInert && !HoldsTrigger(row.Cells(), settings);
-}
-
-void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSettings& settings,
-                     bool& tableOpen) {
-  const RowText row = ReadRow(trimmed);
-  if (!row.isRow) {
-    if (tableOpen) {
-      tableOpen = false;
-      out += "</table>";
-    }
-    out += trimmed;
-    out += kLineBreak;
-    return;
-  }
-  // Each piece of the row is written through one claim of the memory it
-  // takes: the start tags, then each cell's text with what follows it.
+// A row of the table: its start tags (and the table's when none is open),
+// each cell's text with the separator after it, and the row's end, each
+// piece written through one claim of the memory it takes.
+void WriteRow(OutputBuffer& out, const RowText& row, const PageSettings& settings,
+              bool& tableOpen) {
   const std::string_view rowStart = settings.TableRowStart;
   const std::string_view separator = settings.TableSeparator;
   char* to = out.Claim(kTableStartTag.size() + rowStart.size());
@@ -95,6 +76,34 @@ void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSett
   to = out.Claim(n - cellFrom + kRowEndTag.size());
   to = OutputBuffer::CopyChars(to, cells.data() + cellFrom, n - cellFrom);
   out.Commit(CopyTo(to, kRowEndTag));
+}
+
+}  // namespace
+
+bool AppendInertTableRow(OutputBuffer& out, std::string_view trimmed, const PageSettings& settings,
+                         bool& tableOpen) {
+  // The table's start tag and a row's end hold nothing the scanner stops
+  // at; the cells' text stands between markup ending in ">" and markup
+  // beginning with "<" in the row as it does between bars in the line.
+  const RowText row = ReadRow(trimmed);
+  if (!row.isRow || !settings.RowMarkupInert || HoldsTrigger(row.Cells(), settings)) return false;
+  WriteRow(out, row, settings, tableOpen);
+  return true;
+}
+
+void AppendTableLine(OutputBuffer& out, std::string_view trimmed, const PageSettings& settings,
+                     bool& tableOpen) {
+  const RowText row = ReadRow(trimmed);
+  if (row.isRow) {
+    WriteRow(out, row, settings, tableOpen);
+    return;
+  }
+  if (tableOpen) {
+    tableOpen = false;
+    out += "</table>";
+  }
+  out += trimmed;
+  out += kLineBreak;
 }
 
 }  // namespace pellora::wiki
