@@ -56,27 +56,6 @@ inline bool FindBySixteen(std::size_t& i, std::size_t size, std::size_t least, H
 }
 #endif
 
-// The index of the first character of text[from, size) that is one of Cs,
-// or size when there is none.
-template <char... Cs>
-inline std::size_t FindAnyOf(const char* text, std::size_t from, std::size_t size) {
-  std::size_t i = from;
-#if defined(PELLORA_SSE2)
-  const auto hitsAt = [text](std::size_t at) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    __m128i hits = _mm_setzero_si128();
-    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(Cs)))), ...);
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
-  };
-  if (FindBySixteen(i, size, 16, hitsAt)) return i;
-#endif
-  // The rest, fewer than sixteen characters on x86-64, through a table.
-  for (; i < size; ++i) {
-    if (kCharSet<Cs...>.in[static_cast<unsigned char>(text[i])]) return i;
-  }
-  return size;
-}
-
 // Which of the sixteen characters at text are one of Cs: bit k for text[k].
 template <char... Cs>
 inline unsigned MaskOfSixteen(const char* text) {
@@ -94,17 +73,33 @@ inline unsigned MaskOfSixteen(const char* text) {
 #endif
 }
 
-// The index of the first character of text[from, size) that can end a line
-// or that the page driver notes in it: every character up to CR (0x0D), LF
-// among them, and "<", "=" and ">" (0x3C to 0x3E), or size when there is
-// none. Two ranges take fewer compares than the five characters the driver
-// wants; the few other control characters it stops at are passed over by
+// The index of the first character of text[from, size) that is one of Cs,
+// or size when there is none.
+template <char... Cs>
+inline std::size_t FindAnyOf(const char* text, std::size_t from, std::size_t size) {
+  std::size_t i = from;
+#if defined(PELLORA_SSE2)
+  const auto hitsAt = [text](std::size_t at) { return MaskOfSixteen<Cs...>(text + at); };
+  if (FindBySixteen(i, size, 16, hitsAt)) return i;
+#endif
+  // The rest, fewer than sixteen characters on x86-64, through a table.
+  for (; i < size; ++i) {
+    if (kCharSet<Cs...>.in[static_cast<unsigned char>(text[i])]) return i;
+  }
+  return size;
+}
+
+// Whether c can end a line or is one that the page driver notes in it:
+// every character up to CR (0x0D), LF among them, and "<", "=" and ">"
+// (0x3C to 0x3E). Two ranges take fewer compares than the five characters
+// the driver wants; the few other control characters are passed over by
 // the caller.
 inline bool IsLineStop(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u <= 0x0D || static_cast<unsigned char>(u - 0x3C) <= 2;
 }
 
+// The index of the first such character of text[from, size), or size.
 inline std::size_t FindLineStop(const char* text, std::size_t from, std::size_t size) {
   std::size_t i = from;
 #if defined(PELLORA_SSE2)

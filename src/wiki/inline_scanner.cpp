@@ -256,25 +256,25 @@ bool EndsWith(const OutputBuffer& out, std::size_t from, std::string_view suffix
 // the prefix in any letter case.
 struct PrefixWord {
   std::uint64_t lower = 0, cases = 0;
-  constexpr explicit PrefixWord(std::string_view upper) {
-    for (std::size_t k = 0; k < upper.size(); ++k) {
-      const auto c = static_cast<unsigned char>(upper[k]);
-      const bool letter = c >= 'A' && c <= 'Z';
-      const int shift = static_cast<int>(8 * (8 - upper.size() + k));
-      lower |= static_cast<std::uint64_t>(letter ? c | 0x20u : c) << shift;
-      if (letter) cases |= std::uint64_t{0x20} << shift;
+};
+
+// The word of each of kLinkPrefixes, at the same index.
+struct PrefixWords {
+  PrefixWord of[kPrefixCount];
+  constexpr PrefixWords() : of() {
+    for (std::size_t p = 0; p < kPrefixCount; ++p) {
+      const std::string_view upper = kLinkPrefixes[p].text;
+      for (std::size_t k = 0; k < upper.size(); ++k) {
+        const auto c = static_cast<unsigned char>(upper[k]);
+        const bool letter = c >= 'A' && c <= 'Z';
+        const int shift = static_cast<int>(8 * (8 - upper.size() + k));
+        of[p].lower |= static_cast<std::uint64_t>(letter ? c | 0x20u : c) << shift;
+        if (letter) of[p].cases |= std::uint64_t{0x20} << shift;
+      }
     }
   }
 };
-
-constexpr PrefixWord kPrefixWords[kPrefixCount] = {
-    PrefixWord(kLinkPrefixes[0].text), PrefixWord(kLinkPrefixes[1].text),
-    PrefixWord(kLinkPrefixes[2].text), PrefixWord(kLinkPrefixes[3].text),
-    PrefixWord(kLinkPrefixes[4].text), PrefixWord(kLinkPrefixes[5].text),
-    PrefixWord(kLinkPrefixes[6].text), PrefixWord(kLinkPrefixes[7].text),
-    PrefixWord(kLinkPrefixes[8].text),
-};
-static_assert(kPrefixCount == 9);
+constexpr PrefixWords kPrefixWords;
 
 // Whether the line's characters from..i (inclusive) end with `upper`, in
 // any letter case.
@@ -329,8 +329,9 @@ const LinkPrefix* CompletedPrefix(std::string_view line, std::size_t from, std::
   for (std::size_t k = 0; k < count; ++k) {
     const LinkPrefix& bracketed = kLinkPrefixes[schemes[k]];
     const LinkPrefix& bare = kLinkPrefixes[schemes[k] + kBareOffset];
-    if (EndsWithNoCase(line, from, i, bracketed.text, kPrefixWords[schemes[k]])) return &bracketed;
-    if (EndsWithNoCase(line, from, i, bare.text, kPrefixWords[schemes[k] + kBareOffset])) {
+    if (EndsWithNoCase(line, from, i, bracketed.text, kPrefixWords.of[schemes[k]]))
+      return &bracketed;
+    if (EndsWithNoCase(line, from, i, bare.text, kPrefixWords.of[schemes[k] + kBareOffset])) {
       return &bare;
     }
   }
