@@ -165,6 +165,24 @@ TEST(ModelDifferential, RandomLinesMatchInAndOutOfCodeBlocks) {
   }
 }
 
+// Whether matches(text) holds for every text of 1 to `longest` of the
+// characters, shortest first; it stops at the first that does not.
+template <class Matches>
+bool EveryTextMatches(std::string_view characters, std::size_t longest, Matches matches) {
+  const std::size_t base = characters.size();
+  std::string text;
+  for (std::size_t length = 1, count = base; length <= longest; ++length, count *= base) {
+    for (std::size_t number = 0; number < count; ++number) {
+      text.clear();
+      for (std::size_t rest = number, k = 0; k < length; ++k, rest /= base) {
+        text += characters[rest % base];
+      }
+      if (!matches(text)) return false;
+    }
+  }
+  return true;
+}
+
 // Every line up to a length over a few characters, after a line that leaves
 // something open or nothing: the headings' five levels (each tried on what
 // the deeper ones left, a marker's space shared with the next), list items
@@ -185,25 +203,15 @@ TEST(ModelDifferential, EveryShortLineOfBlockCharactersMatches) {
   };
   const WikiConfig config = pellora::DefaultWikiConfig();
   for (const Alphabet& a : alphabets) {
-    const std::size_t base = a.characters.size();
-    std::string line;
-    for (std::size_t length = 1; length <= a.longest; ++length) {
-      std::size_t count = 1;
-      for (std::size_t k = 0; k < length; ++k) count *= base;
-      for (std::size_t number = 0; number < count; ++number) {
-        line.clear();
-        for (std::size_t rest = number, k = 0; k < length; ++k, rest /= base) {
-          line += a.characters[rest % base];
-        }
-        const std::string page = a.before + line + "\r\nx";
-        const std::string expected = LiteralConvertPage(page, config, "c", false);
-        const std::string actual = ConvertPage(page, config, "c", false);
-        if (actual != expected) {
-          ADD_FAILURE() << Mismatch("page", page, expected, actual);
-          return;
-        }
-      }
-    }
+    const bool matched = EveryTextMatches(a.characters, a.longest, [&](const std::string& line) {
+      const std::string page = a.before + line + "\r\nx";
+      const std::string expected = LiteralConvertPage(page, config, "c", false);
+      const std::string actual = ConvertPage(page, config, "c", false);
+      if (actual == expected) return true;
+      ADD_FAILURE() << Mismatch("page", page, expected, actual);
+      return false;
+    });
+    if (!matched) return;
   }
 }
 
@@ -213,29 +221,20 @@ TEST(ModelDifferential, EveryShortLineOfBlockCharactersMatches) {
 // holds such characters itself, must still be scanned.
 TEST(ModelDifferential, TableRowsWithMarkupAtTheirCellsEdgesMatch) {
   const char* const classes[] = {"c", "a :(", "x//y", "v||v"};
-  const std::string_view characters = "|/:*( e";
   for (const char* cellClass : classes) {
     for (const std::uint8_t emoticons : {0, 1}) {
       WikiConfig config = pellora::DefaultWikiConfig();
       config.Emoticons = emoticons;
-      const std::size_t base = characters.size();
-      std::string cells;
-      for (std::size_t length = 1, count = base; length <= 4; ++length, count *= base) {
-        for (std::size_t number = 0; number < count; ++number) {
-          cells.clear();
-          for (std::size_t rest = number, k = 0; k < length; ++k, rest /= base) {
-            cells += characters[rest % base];
-          }
-          const std::string page = "|| a ||\r\n||" + cells + "||\r\nx";
-          const std::string expected = LiteralConvertPage(page, config, cellClass, false);
-          const std::string actual = ConvertPage(page, config, cellClass, false);
-          if (actual != expected) {
-            ADD_FAILURE() << "class " << cellClass << ", emoticons " << int{emoticons} << "\n"
-                          << Mismatch("page", page, expected, actual);
-            return;
-          }
-        }
-      }
+      const bool matched = EveryTextMatches("|/:*( e", 4, [&](const std::string& cells) {
+        const std::string page = "|| a ||\r\n||" + cells + "||\r\nx";
+        const std::string expected = LiteralConvertPage(page, config, cellClass, false);
+        const std::string actual = ConvertPage(page, config, cellClass, false);
+        if (actual == expected) return true;
+        ADD_FAILURE() << "class " << cellClass << ", emoticons " << int{emoticons} << "\n"
+                      << Mismatch("page", page, expected, actual);
+        return false;
+      });
+      if (!matched) return;
     }
   }
 }
