@@ -197,10 +197,14 @@ PELLORA_ALWAYS_INLINE std::size_t FindTrigger(const char* data, std::size_t from
       hits = _mm_or_si128(_mm_or_si128(hits, slashes), _mm_or_si128(colons, parentheses));
     }
     if (W == Watch::Spaces) hits = _mm_or_si128(hits, Equal(chunk, ' '));
-    const __m128i doubles =
-        _mm_or_si128(_mm_or_si128(_mm_or_si128(Equal(chunk, '*'), Equal(chunk, '_')),
-                                  _mm_or_si128(Equal(chunk, '^'), Equal(chunk, 'v'))),
-                     Equal(chunk, '-'));
+    // The five marker characters in three compares: "^" and "_" differ in
+    // bit 0, and "*" and "-" lie in 0x28 to 0x2F, whose other doubled
+    // characters ("((" or ".." and the like) complete nothing and only
+    // stop the search where it need not.
+    const __m128i doubles = _mm_or_si128(
+        _mm_or_si128(Equal(_mm_or_si128(chunk, _mm_set1_epi8(0x01)), '_'),
+                     Equal(_mm_and_si128(chunk, _mm_set1_epi8(static_cast<char>(0xF8))), 0x28)),
+        Equal(chunk, 'v'));
     hits = _mm_or_si128(hits, _mm_and_si128(doubles, _mm_cmpeq_epi8(chunk, before)));
     return static_cast<unsigned>(_mm_movemask_epi8(hits));
   };
