@@ -110,7 +110,13 @@ std::size_t NoteEqualsRun(std::vector<EqualsRun>& runs, const char* text, std::s
   const bool spaceBefore = at > lineFrom && text[at - 1] == ' ';
   const bool spaceAfter = end < size && text[end] == ' ';
   if (spaceBefore || spaceAfter) {
-    runs.push_back({at - lineFrom, end - lineFrom, spaceBefore, spaceAfter});
+    // Set member by member in the vector's own memory, for the reason
+    // SetParts gives.
+    EqualsRun& run = runs.emplace_back();
+    run.from = at - lineFrom;
+    run.to = end - lineFrom;
+    run.spaceBefore = spaceBefore;
+    run.spaceAfter = spaceAfter;
   }
   return end;
 }
@@ -324,45 +330,61 @@ void WriteLine(LineText& text, const BlockLine& result, const LineParts& parts) 
   }
 }
 
-// The line that the route's handler makes, from line (the prepared line):
-// a table row or a rule in result.row, a list item, a code fence.
-LineParts HandleBlock(std::string_view line, std::size_t markerAt, BlockRoute route,
-                      ConverterState& state, const PageSettings& settings, BlockLine& result,
-                      int& level, bool& isTableLine) {
+// A line's parts, set member by member. Built as a whole elsewhere and
+// copied, the copy reads sixteen bytes at a time what was just stored eight
+// at a time, and waits for the stores to complete, since a load that spans
+// two stores cannot be forwarded from them: most of the block stage's time
+// on a page of list items went there.
+void SetParts(LineParts& parts, std::string_view lead, std::string_view tag,
+              std::string_view body, std::string_view end) {
+  parts.lead = lead;
+  parts.tag = tag;
+  parts.body = body;
+  parts.end = end;
+}
+
+// The line that the route's handler makes, from line (the prepared line),
+// into result.parts: a table row or a rule in result.row, a list item, a
+// code fence.
+void HandleBlock(std::string_view line, std::size_t markerAt, BlockRoute route,
+                 ConverterState& state, const PageSettings& settings, BlockLine& result,
+                 int& level, bool& isTableLine) {
   // The line comes without its line break; inside a code block only the
   // break's CR LF is kept.
   const std::string_view body = line;
   const std::string_view lineBreak = kLineBreak;
+  LineParts& parts = result.parts;
   switch (route) {
     case BlockRoute::Table:
       result.row.Clear();
       AppendTableLine(result.row, line.substr(markerAt), settings, state.TableOpen);
       isTableLine = true;
-      return {{}, {}, result.row.View(0), {}};
+      return SetParts(parts, {}, {}, result.row.View(0), {});
     case BlockRoute::Rule:
       result.row.Clear();
       AppendRule(result.row, line);
       result.row += lineBreak;
-      return {{}, {}, result.row.View(0), {}};
+      return SetParts(parts, {}, {}, result.row.View(0), {});
     case BlockRoute::BulletItem:
     case BlockRoute::NumberedItem: {
       const ListItem item = route == BlockRoute::BulletItem
                                 ? StartBulletItem(line, markerAt, state.Lists, result.front)
                                 : StartNumberedItem(line, markerAt, state.Lists, result.front);
       level = item.level;
-      if (level == 0) return {{}, {}, body, lineBreak};
-      return {line.substr(0, markerAt), "<li>", body.substr(item.bodyFrom), "</li>\r\n"};
+      if (level == 0) return SetParts(parts, {}, {}, body, lineBreak);
+      return SetParts(parts, line.substr(0, markerAt), "<li>", body.substr(item.bodyFrom),
+                      "</li>\r\n");
     }
     case BlockRoute::Fence: {
       result.fenceLine = state.CodeBlockOpen;
       const CodeFence fence = ReadCodeFence(line);
       if (!fence.tag.empty()) state.CodeBlockOpen = fence.opens;
       const std::string_view end = state.CodeBlockOpen ? lineBreak.substr(4) : lineBreak;
-      return {{}, fence.tag, body.substr(fence.restFrom), end};
+      return SetParts(parts, {}, fence.tag, body.substr(fence.restFrom), end);
     }
     case BlockRoute::Text: break;
   }
-  return {{}, {}, body, state.CodeBlockOpen ? lineBreak.substr(4) : lineBreak};
+  SetParts(parts, {}, {}, body, state.CodeBlockOpen ? lineBreak.substr(4) : lineBreak);
 }
 
 }  // namespace
@@ -382,14 +404,13 @@ void RenderBlockInto(std::string_view prepared, std::size_t markerAt, BlockRoute
   result.fenceLine = false;
   result.tagAt = std::string::npos;
   result.front.Clear();
-  const LineParts parts =
-      HandleBlock(line, markerAt, route, state, settings, result, level, isTableLine);
+  HandleBlock(line, markerAt, route, state, settings, result, level, isTableLine);
   CloseLeftBlocks(result.closing, state, depthAtStart, level, isTableLine);
+  const LineParts& parts = result.parts;
   if (route == BlockRoute::Fence && !parts.tag.empty() && state.CodeBlockOpen) {
     result.tagAt = result.closing.Size();  // the code block's opening tag
   }
   // Outside a code block the parts are written where they stand.
-  result.parts = parts;
   if (state.CodeBlockOpen) WriteLine(result.text, result, parts);
 }
 
