@@ -333,8 +333,8 @@ void WriteLine(LineText& text, const BlockLine& result, const LineParts& parts) 
 // A line's parts, set member by member. Built as a whole elsewhere and
 // copied, the copy reads sixteen bytes at a time what was just stored eight
 // at a time, and waits for the stores to complete, since a load that spans
-// two stores cannot be forwarded from them: most of the block stage's time
-// on a page of list items went there.
+// two stores cannot be forwarded from them: on the sample page most of
+// RenderBlockInto's time went there.
 void SetParts(LineParts& parts, std::string_view lead, std::string_view tag,
               std::string_view body, std::string_view end) {
   parts.lead = lead;
