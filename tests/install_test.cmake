@@ -2,7 +2,7 @@
 # builds and runs two consumers of the installed tree only: the C++ program
 # in SOURCE_DIR/cpp through find_package(Pellora2 CONFIG), and the C program
 # SOURCE_DIR/c/main.c compiled as C11 with the flags that pkg-config gives
-# for pellora2, run the two ways the README gives for a prefix the dynamic
+# for pellora2, run the two ways docs/install.md gives for a prefix the dynamic
 # loader does not search: linked with an rpath, and with LD_LIBRARY_PATH.
 # Runs the installed pellora program too, when there is one, with nothing
 # set. Checks the shared object's soname and links.
