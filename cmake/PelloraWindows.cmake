@@ -12,7 +12,7 @@ function(pellora_rc_version out version)
   string(REPLACE "." "," commas "${version}")
   set(${out} "${commas}" PARENT_SCOPE)
 endfunction()
-pellora_rc_version(PELLORA_RC_FILE_VERSION "${PROJECT_VERSION}")
+pellora_rc_version(PELLORA_RC_FILE_VERSION "${PELLORA_FILE_VERSION}")
 pellora_rc_version(PELLORA_RC_PRODUCT_VERSION "${PELLORA_PRODUCT_VERSION}")
 configure_file(${PROJECT_SOURCE_DIR}/src/library/Pellora2.rc.in
                ${PROJECT_BINARY_DIR}/Pellora2.rc @ONLY)

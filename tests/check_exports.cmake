@@ -20,6 +20,7 @@ set(expected_cxx
   pellora::SanitiseUtf8
   pellora::Utf8PageToWindows1252
   pellora::Utf8ToWindows1252
+  pellora::Version
   pellora::Windows1252ToUtf8)
 find_program(NM nm REQUIRED)
 execute_process(COMMAND ${NM} -D -C --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)

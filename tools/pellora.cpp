@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "commands.h"
-#include "pellora/version.h"  // generated from the CMake project's version
+#include "pellora/pellora.hpp"
 
 namespace pellora::tool {
 
@@ -35,7 +35,7 @@ constexpr const char* kUsage =
     "\n"
     "Run 'pellora COMMAND --help' for a command's options.\n"
     "  -h, --help     show this help\n"
-    "      --version  show the file and product versions\n"
+    "      --version  show the version numbers\n"
     "\n";
 
 }  // namespace
@@ -97,8 +97,11 @@ int Run(int argc, char** argv) {
     return PrintText(std::string(kUsage) + kExitStatusHelp);
   }
   if (command == "--version") {
-    return PrintText("pellora " PELLORA_VERSION_STRING
-                     " (product version " PELLORA_PRODUCT_VERSION_STRING ")\n");
+    // The release version of the library the program runs with, then the
+    // numbers of Pellora2.dll's version resource.
+    return PrintText("pellora " + std::string(Version()) +
+                     " (file version " PELLORA_FILE_VERSION_STRING
+                     ", product version " PELLORA_PRODUCT_VERSION_STRING ")\n");
   }
   if (command == "wiki") return RunWiki(args);
   if (command == "encrypt") return RunEncrypt(args);

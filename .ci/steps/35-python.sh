@@ -23,6 +23,9 @@ rm -rf "$work" bindings/python/build bindings/python/pellora.egg-info
 CMAKE_BUILD_PARALLEL_LEVEL=$(build_jobs) \
   "$work/venv/bin/pip" install --no-build-isolation --no-index ./bindings/python
 
+# The installed package's metadata says the release version of CMakeLists.txt.
+"$work/venv/bin/python" tests/surfaces/check_versions.py --python-metadata "$work/venv/bin/python"
+
 # Outside the source folder, so that only the installed package can be found.
 cd "$work"
 unset PELLORA_LIBRARY PYTHONPATH

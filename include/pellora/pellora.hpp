@@ -29,6 +29,12 @@
 
 namespace pellora {
 
+// The release version of the library this program runs with, "1.1.0"
+// (MAJOR.MINOR.PATCH): PELLORA_VERSION_STRING of the library's own build,
+// which differs from the header's when a program runs with another build of
+// the shared library than it was compiled against.
+PELLORA_API std::string_view Version() noexcept;
+
 // Values of the record's one-byte switches (SessionIdInLinks, Emoticons).
 // Any byte is a value of this type: every value other than On acts as Off
 // and is kept unchanged through FromRecord and ToRecord.

@@ -34,6 +34,8 @@ void WriteField(char (&field)[N], const std::string& value) {
 
 }  // namespace
 
+std::string_view Version() noexcept { return PELLORA_VERSION_STRING; }
+
 Configuration Configuration::FromRecord(const WikiConfig& record) {
   Configuration config;
   config.ServerName = ReadField(record.ServerName);

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The pellora program's wiki subcommand: options, configuration file, record
 # round trip, encodings, --page, --version and exit codes.
-#   wiki_cli_test.sh PELLORA WORK_DIR FILE_VERSION PRODUCT_VERSION
+#   wiki_cli_test.sh PELLORA WORK_DIR RELEASE_VERSION FILE_VERSION PRODUCT_VERSION
 set -u
 pellora=$1
 work=$2
-file_version=$3
-product_version=$4
+release_version=$3
+file_version=$4
+product_version=$5
 rm -rf "$work" && mkdir -p "$work" || exit 1
 cd "$work" || exit 1
 
@@ -39,7 +40,7 @@ same() { cmp -s "$1" "$2"; }
 
 # --- version and help ---------------------------------------------------------
 if run version 0 --version; then
-  check "version text" [ "$(cat version.out)" = "pellora $file_version (product version $product_version)" ]
+  check "version text" [ "$(cat version.out)" = "pellora $release_version (file version $file_version, product version $product_version)" ]
 fi
 if run help 0 wiki --help; then
   # Every configuration key is an option of its own, shown with its default.
