@@ -169,31 +169,31 @@ char* WritePiece(char* to, const char* from, std::size_t n, bool escape) {
 }
 
 // A tag of kHeadings written at to as its eight characters, of which those
-// past the tag are overwritten by what follows: at least six characters,
-// the line break or the text that ends in it.
+// past the tag are overwritten by what follows or lie in room claimed for
+// them.
 char* WriteTag(char* to, std::string_view tag) {
   std::memcpy(to, tag.data(), kTagRoom);
   return to + tag.size();
 }
 
-// Writes text (escaped, when escape says so) and then tail into `to` with
-// two markers of text, first before second, replaced by their tags: five
-// pieces and the tail, each written once, with one sizing.
-void WriteWithTags(LineText& to, std::string_view text, bool escape, std::string_view tail,
-                   const MarkerEdit& first, const MarkerEdit& second) {
+// Writes text (escaped, when escape says so) into `to` with two markers of
+// text, first before second, replaced by their tags: five pieces, each
+// written once, through one claim (with room for the last tag's full eight
+// characters).
+void WriteWithTags(OutputBuffer& to, std::string_view text, bool escape, const MarkerEdit& first,
+                   const MarkerEdit& second) {
   const std::size_t n = text.size();
   const std::size_t midFrom = first.at + first.length;
   const std::size_t restFrom = second.at + second.length;
   const std::size_t kept = n - first.length - second.length;
-  to.resize((escape ? 4 * kept : kept) + first.tag.size() + second.tag.size() + tail.size());
+  to.Clear();
+  char* at = to.Claim((escape ? 4 * kept : kept) + first.tag.size() + second.tag.size() + kTagRoom);
   const char* const d = text.data();
-  char* at = WritePiece(to.data(), d, first.at, escape);
+  at = WritePiece(at, d, first.at, escape);
   at = WriteTag(at, first.tag);
   at = WritePiece(at, d + midFrom, second.at - midFrom, escape);
   at = WriteTag(at, second.tag);
-  at = WritePiece(at, d + restFrom, n - restFrom, escape);
-  at = OutputBuffer::CopyChars(at, tail.data(), tail.size());
-  to.resize(static_cast<std::size_t>(at - to.data()));
+  to.Commit(WritePiece(at, d + restFrom, n - restFrom, escape));
 }
 
 // One level, as the markup defines it, on the text whose runs are given:
@@ -242,34 +242,30 @@ bool FindLevelMarkers(const std::vector<EqualsRun>& runs, const HeadingLevel& h,
 
 }  // namespace
 
-std::string_view ApplyHeadings(std::string_view line, bool angleBrackets, BlockLine& block) {
-  // The markers are those of the line itself: escaping and the line break
-  // add neither "=" nor a space, so the line holds the same markers, in the
-  // same order, as the text it becomes, and the first level that applies
-  // writes that text with its tags. Levels are tried from the deepest up,
-  // each on the text the levels before left: with several opening runs the
-  // next finds its runs in what was written and writes into the other
-  // memory.
-  std::vector<EqualsRun>& runs = block.equalsRuns;
+std::string_view ApplyHeadings(std::string_view line, bool angleBrackets, LineMemory& memory) {
+  // The markers are those of the line itself: escaping adds neither "=" nor
+  // a space, so the line holds the same markers, in the same order, as the
+  // text it becomes, and the first level that applies writes that text with
+  // its tags. Levels are tried from the deepest up, each on the text the
+  // levels before left: with several opening runs the next finds its runs
+  // in what was written and writes into the other memory.
+  std::vector<EqualsRun>& runs = memory.equalsRuns;
   const OpeningRuns opening = OpeningRunsOf(runs);
   constexpr std::size_t kLevels = std::size(kHeadings);
   const std::size_t deepest = opening.longest < kLevels ? opening.longest : kLevels;
   std::string_view text = line;
   bool escape = angleBrackets;
-  std::string_view tail = kLineBreak;
-  LineText* to = &block.scratch;
-  LineText* other = &block.text;
+  std::size_t to = 0;
   std::string_view headed;
   for (std::size_t equals = deepest; equals >= 1; --equals) {
     MarkerEdit first, second;
     if (!FindLevelMarkers(runs, kHeadings[kLevels - equals], equals, first, second)) continue;
-    WriteWithTags(*to, text, escape, tail, first, second);
-    if (!opening.several || equals == 1) return *to;
-    headed = *to;
+    WriteWithTags(memory.headed[to], text, escape, first, second);
+    headed = memory.headed[to].View(0);
+    if (!opening.several || equals == 1) return headed;
     text = headed;
     escape = false;
-    tail = {};
-    std::swap(to, other);
+    to = 1 - to;
     FindEqualsRuns(text, runs);
   }
   return headed;
@@ -315,19 +311,18 @@ void CloseLeftBlocks(OutputBuffer& closing, ConverterState& state, int depthAtSt
   }
 }
 
-// Writes the line into text with one sizing.
-void WriteLine(LineText& text, const BlockLine& result, const LineParts& parts) {
+// Writes the line into code with one sizing.
+void WriteLine(OutputBuffer& code, const LineMemory& memory, const LineParts& parts) {
   const std::string_view pieces[] = {
-      result.closing.View(0), result.front.View(0), parts.lead, parts.tag, parts.body, parts.end};
+      memory.closing.View(0), memory.front.View(0), parts.lead, parts.tag, parts.body, parts.end};
   std::size_t size = 0;
   for (std::string_view piece : pieces) size += piece.size();
-  text.resize(size);
-  char* at = text.data();
+  code.Clear();
+  char* at = code.Claim(size);
   for (std::string_view piece : pieces) {
-    if (piece.empty()) continue;
-    std::memcpy(at, piece.data(), piece.size());
-    at += piece.size();
+    at = OutputBuffer::CopyChars(at, piece.data(), piece.size());
   }
+  code.Commit(at);
 }
 
 // A line's parts, set member by member. Built as a whole elsewhere and
@@ -335,8 +330,8 @@ void WriteLine(LineText& text, const BlockLine& result, const LineParts& parts) 
 // at a time, and waits for the stores to complete, since a load that spans
 // two stores cannot be forwarded from them: on the sample page most of
 // RenderBlockInto's time went there.
-void SetParts(LineParts& parts, std::string_view lead, std::string_view tag,
-              std::string_view body, std::string_view end) {
+void SetParts(LineParts& parts, std::string_view lead, std::string_view tag, std::string_view body,
+              std::string_view end) {
   parts.lead = lead;
   parts.tag = tag;
   parts.body = body;
@@ -344,11 +339,11 @@ void SetParts(LineParts& parts, std::string_view lead, std::string_view tag,
 }
 
 // The line that the route's handler makes, from line (the prepared line),
-// into result.parts: a table row or a rule in result.row, a list item, a
+// into result.parts: a table row or a rule in memory.row, a list item, a
 // code fence.
 void HandleBlock(std::string_view line, std::size_t markerAt, BlockRoute route,
-                 ConverterState& state, const PageSettings& settings, BlockLine& result,
-                 int& level, bool& isTableLine) {
+                 ConverterState& state, const PageSettings& settings, LineMemory& memory,
+                 BlockLine& result, int& level, bool& isTableLine) {
   // The line comes without its line break; inside a code block only the
   // break's CR LF is kept.
   const std::string_view body = line;
@@ -356,20 +351,20 @@ void HandleBlock(std::string_view line, std::size_t markerAt, BlockRoute route,
   LineParts& parts = result.parts;
   switch (route) {
     case BlockRoute::Table:
-      result.row.Clear();
-      AppendTableLine(result.row, line.substr(markerAt), settings, state.TableOpen);
+      memory.row.Clear();
+      AppendTableLine(memory.row, line.substr(markerAt), settings, state.TableOpen);
       isTableLine = true;
-      return SetParts(parts, {}, {}, result.row.View(0), {});
+      return SetParts(parts, {}, {}, memory.row.View(0), {});
     case BlockRoute::Rule:
-      result.row.Clear();
-      AppendRule(result.row, line);
-      result.row += lineBreak;
-      return SetParts(parts, {}, {}, result.row.View(0), {});
+      memory.row.Clear();
+      AppendRule(memory.row, line);
+      memory.row += lineBreak;
+      return SetParts(parts, {}, {}, memory.row.View(0), {});
     case BlockRoute::BulletItem:
     case BlockRoute::NumberedItem: {
       const ListItem item = route == BlockRoute::BulletItem
-                                ? StartBulletItem(line, markerAt, state.Lists, result.front)
-                                : StartNumberedItem(line, markerAt, state.Lists, result.front);
+                                ? StartBulletItem(line, markerAt, state.Lists, memory.front)
+                                : StartNumberedItem(line, markerAt, state.Lists, memory.front);
       level = item.level;
       if (level == 0) return SetParts(parts, {}, {}, body, lineBreak);
       return SetParts(parts, line.substr(0, markerAt), "<li>", body.substr(item.bodyFrom),
@@ -389,29 +384,23 @@ void HandleBlock(std::string_view line, std::size_t markerAt, BlockRoute route,
 
 }  // namespace
 
-void RenderBlockInto(std::string_view prepared, std::size_t markerAt, BlockRoute route,
-                     ConverterState& state, const PageSettings& settings, BlockLine& result) {
-  // The line is written into result.text once, from where it stands; a line
-  // that the headings put there is moved aside first.
-  std::string_view line = prepared;
-  if (prepared.data() == result.text.data()) {
-    result.scratch.assign(prepared.data(), prepared.size());
-    line = result.scratch;
-  }
+void RenderBlockInto(std::string_view body, std::size_t markerAt, BlockRoute route,
+                     ConverterState& state, const PageSettings& settings, LineMemory& memory,
+                     BlockLine& result) {
   const int depthAtStart = OpenListCount(state.Lists);
   int level = 0;
   bool isTableLine = false;
   result.fenceLine = false;
   result.tagAt = std::string::npos;
-  result.front.Clear();
-  HandleBlock(line, markerAt, route, state, settings, result, level, isTableLine);
-  CloseLeftBlocks(result.closing, state, depthAtStart, level, isTableLine);
+  memory.front.Clear();
+  HandleBlock(body, markerAt, route, state, settings, memory, result, level, isTableLine);
+  CloseLeftBlocks(memory.closing, state, depthAtStart, level, isTableLine);
   const LineParts& parts = result.parts;
   if (route == BlockRoute::Fence && !parts.tag.empty() && state.CodeBlockOpen) {
-    result.tagAt = result.closing.Size();  // the code block's opening tag
+    result.tagAt = memory.closing.Size();  // the code block's opening tag
   }
   // Outside a code block the parts are written where they stand.
-  if (state.CodeBlockOpen) WriteLine(result.text, result, parts);
+  if (state.CodeBlockOpen) WriteLine(memory.code, memory, parts);
 }
 
 }  // namespace pellora::wiki

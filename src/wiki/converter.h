@@ -6,8 +6,16 @@
 #include <string_view>
 
 #include "pellora/pellora.h"
+#include "wiki/output_buffer.h"
+#include "wiki/page_settings.h"
 
 namespace pellora::wiki {
+
+// The one conversion of a page (its bytes, zero bytes among them, the empty
+// page giving kEmptyPageHtml) under settings, appended to out. The entries
+// below are this with the settings made from their arguments, each with its
+// own place for the HTML.
+void ConvertInto(std::string_view page, const PageSettings& settings, OutputBuffer& out);
 
 // Converts one page of wiki markup (Windows-1252 bytes) into an HTML fragment.
 // The page ends at its first zero byte, as it does in a caller's buffer. The

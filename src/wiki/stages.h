@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "pellora/pellora.h"
-#include "wiki/line_text.h"
 #include "wiki/output_buffer.h"
 #include "wiki/page_settings.h"
 
@@ -148,34 +147,36 @@ struct EqualsRun {
 std::size_t NoteEqualsRun(std::vector<EqualsRun>& runs, const char* text, std::size_t lineFrom,
                           std::size_t at, std::size_t size);
 
+// The memories a page's lines are written into, kept from line to line and
+// never cleared: each is written before it is read, and each holds one kind
+// of text, so no handler writes where another's text still stands.
+struct LineMemory {
+  OutputBuffer escaped;               // the line with "<" and ">" escaped
+  OutputBuffer headed[2];             // the line with its headings (two for several levels)
+  OutputBuffer code;                  // a line inside a code block, written whole
+  OutputBuffer row;                   // a table row or a rule
+  OutputBuffer closing;               // the end tags of the lists and the table the line leaves
+  OutputBuffer front;                 // what an item puts in front of itself
+  std::vector<EqualsRun> equalsRuns;  // the line's, where a heading's markers can be
+};
+
 // A line after the block stage, ready for the inline scanner. Inside a code
-// block it is written whole into text; outside one it stays in its parts,
-// which the driver writes one after the other, the scanner reading only the
-// body and its end.
+// block it is written whole into memory.code; outside one it stays in its
+// parts (memory.closing, memory.front, then parts), which the driver writes
+// one after the other, the scanner reading only the body and its end.
 struct BlockLine {
-  LineText text;
   bool fenceLine = false;                 // a fence handled while a block was open
   std::size_t tagAt = std::string::npos;  // the code block's opening tag, if written here
   LineParts parts;
-  // Working memory of the block stage, reused from line to line: the line
-  // with its headings (or the line moved aside when it came in result.text),
-  // a table row or a rule, the end tags of the lists and the table the line
-  // leaves, and what an item puts in front of itself.
-  LineText scratch;
-  std::vector<EqualsRun> equalsRuns;  // the line's, where a heading's markers can be
-  OutputBuffer row;
-  OutputBuffer closing;
-  OutputBuffer front;
 };
 
-// The headings of the five levels applied to a line outside a code block,
-// as it becomes once escaped (when it holds angle brackets) and given its
-// line break, block.equalsRuns holding the line's runs as its search noted
-// them: that text with its headings is written once into block.scratch,
-// or, when several levels apply, into it and block.text in turn; the view
-// returned is where it ends, empty when no level applies. No level's trial
-// text is built.
-std::string_view ApplyHeadings(std::string_view line, bool angleBrackets, BlockLine& block);
+// The headings of the five levels applied to a line outside a code block
+// (without its line break), as it becomes once escaped when it holds angle
+// brackets, memory.equalsRuns holding the line's runs as its search noted
+// them: that text with its headings is written once into memory.headed, in
+// turn into both when several levels apply; the view returned is the text,
+// empty when no level applies. No level's trial text is built.
+std::string_view ApplyHeadings(std::string_view line, bool angleBrackets, LineMemory& memory);
 
 // The handler the block stage routes a line to by the first two characters
 // after its leading blanks, as the line stands once escaped and given its
@@ -205,25 +206,24 @@ struct LineMarks {
 };
 
 // The rest of the block stage for a line that needs more than escaping,
-// headings and the table handler: prepared is the line escaped, with any
-// headings (it may be within result.text) and without its line break, which
-// is kLineBreak, markerAt the index of its first character after leading
-// blanks and route where that and the next send it. The result is the line
-// in its parts, and inside a code block (as the state is after the line)
-// the line written whole.
-void RenderBlockInto(std::string_view prepared, std::size_t markerAt, BlockRoute route,
-                     ConverterState& state, const PageSettings& settings, BlockLine& result);
+// headings and the table handler: body is the line escaped, with any
+// headings and without its line break (which is kLineBreak), markerAt the
+// index of its first character after leading blanks and route where that
+// and the next send it. The result is the line in its parts, and inside a
+// code block (as the state is after the line) the line written whole.
+void RenderBlockInto(std::string_view body, std::size_t markerAt, BlockRoute route,
+                     ConverterState& state, const PageSettings& settings, LineMemory& memory,
+                     BlockLine& result);
 
 // ***  Inline scanner  ***
 
-// Scans one line outside a code block and appends its HTML to out.
-// The line may come in two parts: text and then tail, the line break's
-// markup ("<br>\r\n"), when the driver hands over the page's own characters
-// (a line with no angle bracket to escape). tail begins with "<" and holds
-// no character the scanner acts on, so it only follows the text, unless a
-// bracketed link's text runs to the end of the line and takes it in.
-void ScanInlineText(std::string_view text, const PageSettings& settings, OutputBuffer& out,
-                    std::string_view tail = {});
+// Scans one line outside a code block and appends its HTML to out: its
+// body, then its end (the line break's markup or an item's end tag, or
+// nothing). The end begins with "<" and holds no character the scanner acts
+// on, so it only follows the body, unless a bracketed link's text runs to
+// the end of the body and takes it in.
+void ScanInlineText(std::string_view body, const PageSettings& settings, OutputBuffer& out,
+                    std::string_view end = {});
 // Whether the scanner would stop anywhere in text, taken as if after a
 // character that completes nothing: when it would not, it copies the text
 // unchanged, and so any text of the same kind put between markup that
