@@ -9,12 +9,15 @@ set(expected_cxx
   pellora::Configuration::FromRecord
   pellora::Configuration::ToRecord
   pellora::ConvertPage
+  pellora::ConvertPageUtf8
   pellora::DecryptSessionNumbers
   pellora::DecryptSessionRecord
   pellora::DecryptText
+  pellora::DecryptTextUtf8
   pellora::EncryptSessionNumbers
   pellora::EncryptSessionRecord
   pellora::EncryptText
+  pellora::EncryptTextUtf8
   pellora::EscapeHtml
   pellora::ParseInteger
   pellora::SanitiseUtf8

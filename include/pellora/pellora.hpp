@@ -7,7 +7,7 @@
 // configuration (or sharing one read-only).
 //
 // Texts are bytes (std::string, std::string_view), Windows-1252 for pages
-// and HTML. Every result is returned by value and owned by the caller. No
+// and HTML; the UTF-8 entries at the end take and give UTF-8. Every result is returned by value and owned by the caller. No
 // function throws except as stated; all of them may throw std::bad_alloc
 // when memory runs out.
 //
@@ -277,6 +277,40 @@ PELLORA_API std::string SanitiseUtf8(std::string_view text);
 constexpr std::size_t Utf8BomLength(std::string_view text) {
   return text.size() >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF' ? 3 : 0;
 }
+
+// The UTF-8 entries: ConvertPage, EncryptText and DecryptText for callers
+// whose texts are UTF-8, with the conversions above. Each throws
+// std::invalid_argument, and does nothing, for a text it cannot take; the
+// message names the text and says why.
+
+// A UTF-8 page converted as `pellora wiki --encoding utf-8` converts it: the
+// page as Utf8PageToWindows1252 gives it (cut at its first zero byte, a byte
+// order mark dropped, every character Windows-1252 lacks as a numeric
+// reference such as "&#937;"), converted by ConvertPage, and the HTML back
+// as UTF-8. The configuration and cellClass are the Windows-1252 bytes
+// ConvertPage takes. Throws std::invalid_argument for a page that is not
+// UTF-8 ("the page is not UTF-8 at byte offset N").
+PELLORA_API std::string ConvertPageUtf8(std::string_view page, const WikiConfig& config,
+                                        std::string_view cellClass = {},
+                                        LinkStyle links = LinkStyle::Anchors);
+PELLORA_API std::string ConvertPageUtf8(std::string_view page, const Configuration& config,
+                                        std::string_view cellClass = {},
+                                        LinkStyle links = LinkStyle::Anchors);
+
+// EncryptText of a UTF-8 text under a UTF-8 key, both taken as Windows-1252
+// bytes; DecryptTextUtf8 gives the text back as UTF-8, so that
+// DecryptTextUtf8(EncryptTextUtf8(t, k).Text, k).Text is t. A numeric
+// reference means nothing inside a ciphertext, so a character Windows-1252
+// lacks is refused rather than written as one: std::invalid_argument ("the
+// text holds a character that Windows-1252 lacks: U+03A9 at byte offset
+// N"), as for a text that is not UTF-8 or holds a zero character (which
+// decryption could not give back). Codes and Text otherwise as EncryptText.
+PELLORA_API CryptResult EncryptTextUtf8(std::string_view plainText, std::string_view keyText);
+
+// DecryptText under a UTF-8 key (refused as for EncryptTextUtf8), Text as
+// UTF-8. cipherHex is hexadecimal digits; any other character gives
+// NotHex, as for DecryptText.
+PELLORA_API CryptResult DecryptTextUtf8(std::string_view cipherHex, std::string_view keyText);
 
 }  // namespace pellora
 
