@@ -25,8 +25,8 @@ build() {  # build DIR MAXIMUM_MEMORY OUTPUT
     -DPELLORA_WEB_MAXIMUM_MEMORY="$2" -Wno-dev > /dev/null 2> >(grep -v "^configure:" >&2)
   cmake --build "$1" -j "$(build_jobs)" --target pellora_web
   mkdir -p "$(dirname "$3")"
-  PELLORA_VERSION=$(node -p "require('./web/package.json').version") \
-    node web/src/assemble.mjs "$1/pellora_web.js" "$1/pellora_web.wasm" "$3"
+  node web/src/assemble.mjs "$1/pellora_web.js" "$1/pellora_web.wasm" \
+    "$(node -p "require('./web/package.json').version")" "$3"
   echo "built $3 ($(wc -c <"$3") bytes, $(gzip -9c "$3" | wc -c) gzipped)"
 }
 

@@ -6,10 +6,12 @@ DevTools protocol as a user would: types examples/welcome.wiki into the
 source pane with Input.insertText events, compares the preview's DOM with
 the native HTML of the same text inserted the same way (pellora wiki, the
 serialised DOMs compared), clicks the emoticons switch and checks that the
-images load at 14x12, checks the HTML tab, a server name the library cannot
-hold and the module in a module worker, that no script but the page's own
-was compiled and that HTML carrying scripts runs none of them in the
-preview. Saves screenshots. Then measures the time from an input event to
+images load at 14x12, that every element of the preview has the computed
+style of the same element in the page `pellora wiki --page` writes (so no
+rule of the editor's own reaches the preview), checks the HTML tab, a server
+name the library cannot hold and the module in a module worker, that no
+script but the page's own was compiled and that HTML carrying scripts runs
+none of them in the preview. Saves screenshots. Then measures the time from an input event to
 the preview replaced on a 20 KB page, median over 100 insertText events and
 over 100 key presses (printed, not judged).
 
@@ -44,6 +46,23 @@ CHECK_URL = "pellora-editor-check"
 PAGE_SCRIPTS = ("/editor/editor.js", "/editor/segments.js", "/dist/pellora.mjs")
 # (the worker's scripts run in a target of their own and are not reported)
 WASM_PREFIX = "wasm://wasm/"  # the module's WebAssembly, compiled by pellora.mjs
+
+# The computed style of every element under a root (the preview, or the body
+# of the page `pellora wiki --page` writes): what the editor's own rules
+# would change if they reached the page's HTML. Sizes that follow the
+# window's width are left out.
+STYLE_PROPERTIES = (
+    "display", "box-sizing", "font-family", "font-size", "font-weight", "font-style", "line-height",
+    "color", "background-color", "text-align", "text-decoration-line", "vertical-align", "white-space",
+    "list-style-type", "border-collapse",
+    *("margin-" + side for side in ("top", "right", "bottom", "left")),
+    *("padding-" + side for side in ("top", "right", "bottom", "left")),
+    *("border-%s-%s" % (side, what) for side in ("top", "right", "bottom", "left")
+      for what in ("width", "style", "color")))
+STYLES = """((root) => [...root.querySelectorAll('*')].map((e) => {
+  const style = getComputedStyle(e);
+  return [e.tagName, ...%s.map((p) => style.getPropertyValue(p))];
+}))""" % json.dumps(STYLE_PROPERTIES)
 
 
 def main():
@@ -189,6 +208,33 @@ def main():
         check("emoticon-smile.gif" in names and "pdf.gif" in names, "emoticons and file-type icons shown")
         same, nodes = same_dom(native_html(typed, "--attachment-icons", "after", "--emoticons"))
         check(same, "with emoticons, the preview's DOM is that of pellora wiki's HTML")
+
+        # The editor's styles stay out of the preview: every element of the
+        # preview has the computed style of the same element in the page
+        # that `pellora wiki --page` writes, opened in a tab of its own.
+        page_file = os.path.join(args.out, "page.html")
+        with open(page_file, "wb") as f:
+            f.write(native_html(typed, "--attachment-icons", "after", "--emoticons", "--page").encode("utf-8"))
+        page_target = browser.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        page_session = browser.call("Target.attachToTarget", {"targetId": page_target, "flatten": True})["sessionId"]
+        browser.call("Page.navigate", {"url": "file://" + os.path.abspath(page_file)}, session=page_session)
+        for _ in range(200):
+            page_styles = browser.call("Runtime.evaluate", {
+                "expression": "document.readyState === 'complete' && %s(document.body)" % STYLES,
+                "returnByValue": True}, session=page_session)["result"].get("value")
+            if page_styles:
+                break
+            time.sleep(0.05)
+        browser.call("Target.closeTarget", {"targetId": page_target})
+        preview_styles = evaluate("%s(document.getElementById('preview'))" % STYLES)
+        differences = sorted({"%s %s: %s in the preview, %s in the page" % (ours[0], name, mine, theirs)
+                              for ours, page_one in zip(preview_styles, page_styles or [])
+                              for name, mine, theirs in zip(("tag",) + STYLE_PROPERTIES, ours, page_one)
+                              if mine != theirs})
+        check(page_styles and len(preview_styles) == len(page_styles) and not differences,
+              "the preview's %d elements are styled as in pellora wiki --page's page %s" % (
+                  len(preview_styles), differences[:12] or ""))
+
         failed = [(p, c) for p, c in serve.Handler.served if c != 200 and p != "/favicon.ico"]
         check(not failed, "the server answered every request with 200 %s" % (failed or ""))
 

@@ -1,18 +1,20 @@
 // Makes dist/pellora.mjs: emscripten's MODULARIZE loader inside a function
 // that gives it what Node's ES modules lack (__dirname), the .wasm as
 // base64 (so no request for it is made and nothing but the module itself
-// has to be allowed by a page's content security policy), then the module
-// text of web/src/module.mjs.
+// has to be allowed by a page's content security policy), the library's
+// version (VERSION, from the CMake project the .wasm was built in), then the
+// module text of web/src/module.mjs.
 //
-//   node web/src/assemble.mjs LOADER.js MODULE.wasm OUT.mjs
+//   node web/src/assemble.mjs LOADER.js MODULE.wasm VERSION OUT.mjs
 import { readFileSync, writeFileSync } from 'node:fs';
 
-const [loaderPath, wasmPath, outPath] = process.argv.slice(2);
+const [loaderPath, wasmPath, version, outPath] = process.argv.slice(2);
+if (!/^\d+\.\d+\.\d+$/.test(version ?? '')) throw new Error(`not a version of three numbers: ${version}`);
 const loader = readFileSync(loaderPath, 'utf8');
 const wasm = readFileSync(wasmPath);
 const api = readFileSync(new URL('./module.mjs', import.meta.url), 'utf8');
 
-const text = `// Pellora ${process.env.PELLORA_VERSION ?? ''}: wiki markup to HTML, AES-128 text encryption and
+const text = `// Pellora ${version}: wiki markup to HTML, AES-128 text encryption and
 // session identifiers, compiled to WebAssembly. Built by web/build.sh.
 //
 //   import createPellora from 'pellora';
@@ -20,6 +22,7 @@ const text = `// Pellora ${process.env.PELLORA_VERSION ?? ''}: wiki markup to HT
 //   p.convert('**bold**', { emoticons: true });
 
 const WASM_BASE64 = '${wasm.toString('base64')}';
+const VERSION = '${version}';
 
 const createPelloraWasm = ((__dirname) => {
 ${loader}

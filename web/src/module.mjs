@@ -6,20 +6,30 @@
 // library's C exports there (through web/src/pellora_web.cpp) and copies the
 // result out, so nothing a caller holds points into that memory.
 
-const FIELDS = {
-  // name: [offset, size] in the 644-byte WikiConfig record
+// The options: each record field under the camelCase form of its
+// `pellora wiki` option name, and the two arguments of the conversion.
+// Texts: [offset, size] in the 644-byte WikiConfig record.
+const TEXT_FIELDS = {
   serverName: [0, 80],
   iconPath: [80, 120],
+  spareIconPath: [200, 120],
   sessionId: [320, 120],
+  baseUrl: [440, 120],
+  wikiName: [560, 80],
 };
-const FLAGS = { sessionIdInLinks: 641, emoticons: 643 };
-const ATTACHMENT_ICONS = { none: 0, after: 1, before: 2 };
-const ATTACHMENT_ICONS_AT = 642;
+// One-byte fields: their offset and the names of their values; any byte
+// 0-255 is taken as it is, as the command line takes it.
+const BYTE_FIELDS = {
+  reservedFlag: [640, 'true, false or a number 0-255'],
+  sessionIdInLinks: [641, 'true, false or a number 0-255'],
+  attachmentIcons: [642, "'none', 'after', 'before' or a number 0-255", { none: 0, after: 1, before: 2 }],
+  emoticons: [643, 'true, false or a number 0-255'],
+};
 const RECORD_SIZE = 644;
 const SESSION_RECORD_SIZE = 128;
 const CIPHER_TEXT_SIZE = 120;
-const OPTION_NAMES = new Set([...Object.keys(FIELDS), ...Object.keys(FLAGS), 'attachmentIcons',
-  'cellClass', 'underlineLinks']);
+const OPTION_NAMES = new Set([...Object.keys(TEXT_FIELDS), ...Object.keys(BYTE_FIELDS), 'cellClass',
+  'underlineLinks']);
 
 // Result codes of the glue, beside those of the exports.
 const OUT_OF_MEMORY = -1;
@@ -30,6 +40,22 @@ const CRYPT_FAILURES = {
   7: 'the text is empty',
   8: 'a character is not a hexadecimal digit',
 };
+
+/**
+ * A failing result code of the library: `code` is the code (-1: out of
+ * memory), `operation` the function that failed.
+ */
+export class PelloraError extends Error {
+  constructor(operation, code, reason) {
+    super(`${operation}: ${reason} (result ${code})`);
+    this.name = 'PelloraError';
+    this.code = code;
+    this.operation = operation;
+  }
+}
+
+/** The library's release version, that of every Pellora package built with this one. */
+export const version = VERSION;
 
 let compiled;  // the compiled module, shared by every instance
 
@@ -42,9 +68,7 @@ function wasmBytes() {
 }
 
 function failure(operation, code, what) {
-  const error = new Error(`${operation}: ${what} (result ${code})`);
-  error.code = code;
-  return error;
+  return new PelloraError(operation, code, what);
 }
 
 // The offset of the first surrogate without its partner, or -1.
@@ -100,12 +124,9 @@ export default async function createPellora() {
     return heap().subarray(at, at + length);
   }
 
-  // A string of Windows-1252 characters as its bytes. RangeError for any
-  // other character.
+  // A string of Windows-1252 characters as its bytes, through the library's
+  // mapping. RangeError naming the option for any other character.
   function windows1252(operation, name, text) {
-    if (typeof text !== 'string') {
-      throw new TypeError(`${operation}: ${name} must be a string or a Uint8Array`);
-    }
     if (isAscii(text)) {
       const bytes = new Uint8Array(text.length);
       for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
@@ -126,10 +147,25 @@ export default async function createPellora() {
     }
   }
 
-  // Text or bytes, as bytes.
+  // A string (Windows-1252 characters) or a Uint8Array (bytes taken as they
+  // are), as bytes.
   function bytesOf(operation, name, value) {
     if (value instanceof Uint8Array) return value;
+    if (typeof value !== 'string') {
+      throw new TypeError(`${operation}: ${name} must be a string or a Uint8Array`);
+    }
     return windows1252(operation, name, value);
+  }
+
+  // The value of a text option, checked against the room of its field
+  // (size, or none).
+  function textOption(operation, name, value, size) {
+    const bytes = bytesOf(operation, name, value);
+    if (size !== undefined && bytes.length > size) {
+      throw new RangeError(`${operation}: ${name} is longer than its ${size} bytes`);
+    }
+    if (bytes.includes(0)) throw new RangeError(`${operation}: ${name} holds a zero character`);
+    return bytes;
   }
 
   // Copies bytes with a zero byte after them into new memory.
@@ -142,53 +178,50 @@ export default async function createPellora() {
   }
 
   // The options as a record in the block; the cell class and link style.
+  // Only the object's own properties count (an inherited one is no option
+  // given), and one whose value is undefined is left out.
   function configure(operation, options) {
     if (options === undefined || options === null) options = {};
     if (typeof options !== 'object') throw new TypeError(`${operation}: options must be an object`);
     for (const name of Object.keys(options)) {
       if (!OPTION_NAMES.has(name)) throw new TypeError(`${operation}: unknown option ${name}`);
     }
+    const given = (name) => (Object.hasOwn(options, name) ? options[name] : undefined);
     const fields = [];
-    for (const [name, [offset, size]] of Object.entries(FIELDS)) {
-      const value = options[name];
+    for (const [name, [offset, size]] of Object.entries(TEXT_FIELDS)) {
+      const value = given(name);
+      if (value !== undefined) fields.push([offset, size, textOption(operation, name, value, size)]);
+    }
+    const bytes = [];
+    for (const [name, [offset, accepted, names]] of Object.entries(BYTE_FIELDS)) {
+      const value = given(name);
       if (value === undefined) continue;
-      const bytes = windows1252(operation, name, value);
-      if (bytes.length > size) {
-        throw new RangeError(`${operation}: ${name} is longer than its ${size} bytes`);
+      let byte;
+      if (names) byte = typeof value === 'string' && Object.hasOwn(names, value) ? names[value] : undefined;
+      else if (typeof value === 'boolean') byte = value ? 1 : 0;
+      if (Number.isInteger(value) && value >= 0 && value <= 255) byte = value;
+      if (byte === undefined) {
+        const shown = typeof value === 'string' ? `'${value}'` : String(value);
+        const Kind = typeof value === 'number' || (names && typeof value === 'string') ? RangeError : TypeError;
+        throw new Kind(`${operation}: invalid value ${shown} for ${name} (${accepted})`);
       }
-      if (bytes.includes(0)) throw new RangeError(`${operation}: ${name} holds a zero character`);
-      fields.push([offset, size, bytes]);
+      bytes.push([offset, byte]);
     }
-    const flags = [];
-    for (const [name, offset] of Object.entries(FLAGS)) {
-      const value = options[name];
-      if (value === undefined) continue;
-      if (typeof value !== 'boolean') throw new TypeError(`${operation}: ${name} must be a boolean`);
-      flags.push([offset, value ? 1 : 0]);
-    }
-    const icons = options.attachmentIcons;
-    if (icons !== undefined) {
-      if (!Object.hasOwn(ATTACHMENT_ICONS, icons)) {
-        throw new RangeError(`${operation}: attachmentIcons must be 'none', 'after' or 'before'`);
-      }
-      flags.push([ATTACHMENT_ICONS_AT, ATTACHMENT_ICONS[icons]]);
-    }
-    const underline = options.underlineLinks;
+    const underline = given('underlineLinks');
     if (underline !== undefined && typeof underline !== 'boolean') {
       throw new TypeError(`${operation}: underlineLinks must be a boolean`);
     }
-    const cellClass = options.cellClass === undefined
-      ? new Uint8Array(0) : windows1252(operation, 'cellClass', options.cellClass);
-    if (cellClass.includes(0)) throw new RangeError(`${operation}: cellClass holds a zero character`);
+    const cellClass = given('cellClass');
+    const cell = cellClass === undefined ? new Uint8Array(0) : textOption(operation, 'cellClass', cellClass);
 
     wasm._pellora_web_default_config(block);
     const memory = heap();
-    for (const [offset, size, bytes] of fields) {
+    for (const [offset, size, text] of fields) {
       memory.fill(0, block + offset, block + offset + size);
-      memory.set(bytes, block + offset);
+      memory.set(text, block + offset);
     }
-    for (const [offset, value] of flags) memory[block + offset] = value;
-    return { cellClass, underline: underline ? 1 : 0 };
+    for (const [offset, value] of bytes) memory[block + offset] = value;
+    return { cellClass: cell, underline: underline ? 1 : 0 };
   }
 
   function convert(page, options) {
@@ -229,8 +262,10 @@ export default async function createPellora() {
     }
   }
 
-  function crypt(operation, call, text, key) {
-    const plain = place(operation, bytesOf(operation, 'the text', text));
+  // Runs call(text, length, key) on the text and the key placed in memory,
+  // each up to its first zero; the result's bytes, up to their zero.
+  function crypt(operation, call, textName, text, key) {
+    const plain = place(operation, bytesOf(operation, textName, text));
     try {
       const keyAt = place(operation, bytesOf(operation, 'the key', key));
       try {
@@ -248,27 +283,28 @@ export default async function createPellora() {
     }
   }
 
+  // A string gives a string and a Uint8Array a Uint8Array, so that
+  // decryptText gives back the plaintext in the type it was given in.
   function encryptText(text, key) {
     const operation = 'encryptText';
     const hex = crypt(operation, (p, n, k) => {
       const code = wasm._pellora_web_encrypt_text(p, n, k);
       return code === 1 ? OUT_OF_MEMORY : code;  // AESEncrypt's 1: out of memory
-    }, text, key);
-    return latin1.decode(hex);
+    }, 'the text', text, key);
+    return text instanceof Uint8Array ? hex.slice() : latin1.decode(hex);
   }
 
+  // The plaintext as a string (its Windows-1252 characters) for a string,
+  // as a Uint8Array of its bytes for a Uint8Array.
   function decryptText(hex, key) {
-    return crypt('decryptText', wasm._pellora_web_decrypt_text, hex, key).slice();
+    const utf8 = !(hex instanceof Uint8Array);
+    const plain = crypt('decryptText', (c, n, k) => wasm._pellora_web_decrypt_text(c, n, k, utf8 ? 1 : 0),
+      'the ciphertext', hex, key);
+    return utf8 ? decoder.decode(plain) : plain.slice();
   }
 
   function serverNameOf(operation, serverName) {
-    if (serverName === undefined) serverName = 'localhost';
-    const bytes = windows1252(operation, 'serverName', serverName);
-    if (bytes.length > FIELDS.serverName[1]) {
-      throw new RangeError(`${operation}: serverName is longer than its ${FIELDS.serverName[1]} bytes`);
-    }
-    if (bytes.includes(0)) throw new RangeError(`${operation}: serverName holds a zero character`);
-    return bytes;
+    return textOption(operation, 'serverName', serverName ?? 'localhost', TEXT_FIELDS.serverName[1]);
   }
 
   function sessionNumbers() {
@@ -321,5 +357,5 @@ export default async function createPellora() {
     }
   }
 
-  return Object.freeze({ convert, encryptText, decryptText, encryptSessionId, decryptSessionId });
+  return Object.freeze({ convert, encryptText, decryptText, encryptSessionId, decryptSessionId, version });
 }

@@ -150,15 +150,23 @@ EMSCRIPTEN_KEEPALIVE std::int32_t pellora_web_encrypt_text(const char* plainText
 
 // AESDecrypt of the zero-terminated hexadecimal text of size characters, the
 // result: its result code, or -1 when there is no room for the plaintext.
+// With utf8 non-zero the plaintext (up to its zero byte) is left as UTF-8,
+// for a caller that gave the ciphertext as text.
 EMSCRIPTEN_KEEPALIVE std::int32_t pellora_web_decrypt_text(const char* cipherText, std::size_t size,
-                                                           const char* keyText) {
+                                                           const char* keyText, std::int32_t utf8) {
   try {
     gText.assign(pellora::DecryptedSizeBound(size) + 1, '\0');
+    gResult = gText.data();
+    const std::int32_t code = AESDecrypt(cipherText, keyText, gText.data());
+    if (code == 0 && utf8 != 0) {
+      gText = pellora::Windows1252ToUtf8(std::string_view(gText.c_str()));
+      gResult = gText.data();
+    }
+    return code;
   } catch (const std::bad_alloc&) {
+    gResult = "";
     return kOutOfMemory;
   }
-  gResult = gText.data();
-  return AESDecrypt(cipherText, keyText, gText.data());
 }
 
 }  // extern "C"

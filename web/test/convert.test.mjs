@@ -1,28 +1,38 @@
 // convert: byte for byte the native library's HTML, for bytes and strings.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
 import {
-  PELLORA_CLI, ROOT, TOKENS, loadModule, native, random, recordOf, windows1252Text,
+  PELLORA_CLI, ROOT, TOKENS, loadModule, native, random, recordOf, windows1252Bytes, windows1252Text,
 } from './helpers.mjs';
 
 const p = await loadModule();
 
-// A random configuration, as options for the module.
+// A random configuration, as options for the module: texts as strings or
+// as Windows-1252 bytes, switches as booleans or as any byte.
 function randomOptions(r) {
   const options = {};
   const text = (length, alphabet) => Array.from({ length }, () => r.pick(alphabet)).join('');
-  if (r.chance(0.7)) options.serverName = r.pick(['wikihost', 'WikiHost:80', 'example.org', '', text(80, 'ab')]);
-  if (r.chance(0.5)) options.iconPath = r.pick(['images/', '/static/icons/', '', text(120, 'xy/')]);
-  if (r.chance(0.6)) options.sessionId = r.pick(['3F2A9C01D4E5B6A7', 'a"b<c>&d', text(120, '0123456789ABCDEF'), '']);
-  if (r.chance(0.5)) options.sessionIdInLinks = r.chance(0.5);
-  if (r.chance(0.7)) options.emoticons = r.chance(0.6);
-  if (r.chance(0.6)) options.attachmentIcons = r.pick(['none', 'after', 'before']);
+  const maybeBytes = (value) => (r.chance(0.2) ? windows1252Bytes(value) : value);
+  const texts = {
+    serverName: ['wikihost', 'WikiHost:80', 'example.org', '', text(80, 'ab')],
+    iconPath: ['images/', '/static/icons/', '', text(120, 'xy/')],
+    sessionId: ['3F2A9C01D4E5B6A7', 'a"b<c>&d', text(120, '0123456789ABCDEF'), ''],
+    cellClass: ['cell', 'a//b', '', 'caf\u00e9'],
+    wikiName: ['w', text(80, 'n')],
+  };
+  for (const [name, values] of Object.entries(texts)) {
+    if (r.chance(name === 'cellClass' || name === 'wikiName' ? 0.3 : 0.6)) options[name] = maybeBytes(r.pick(values));
+  }
+  const bytes = [0, 1, 2, 3, 255];
+  if (r.chance(0.5)) options.sessionIdInLinks = r.chance(0.7) ? r.chance(0.5) : r.pick(bytes);
+  if (r.chance(0.7)) options.emoticons = r.chance(0.7) ? r.chance(0.6) : r.pick(bytes);
+  if (r.chance(0.6)) options.attachmentIcons = r.pick(['none', 'after', 'before', ...bytes]);
+  if (r.chance(0.1)) options.reservedFlag = r.pick([true, ...bytes]);
   if (r.chance(0.3)) options.underlineLinks = r.chance(0.5);
-  if (r.chance(0.3)) options.cellClass = r.pick(['cell', 'a//b', '']);
   return options;
 }
 
@@ -82,17 +92,24 @@ test('each call reads only its own options', () => {
   assert.deepEqual(p.convert(page, { emoticons: true, attachmentIcons: 'before', serverName: 'wikihost', sessionId: 'S' }), first);
 });
 
-// The same through `pellora wiki --encoding utf-8`.
+// The same through `pellora wiki --encoding utf-8`, each option under the
+// command line's spelling of its name (serverName: --server-name) and value
+// (true and false: on and off; bytes: their Windows-1252 characters).
 function cli(page, options) {
   const args = ['wiki', '--encoding', 'utf-8'];
-  const names = { serverName: 'server-name', iconPath: 'icon-path', sessionId: 'session-id', cellClass: 'cell-class' };
   for (const [name, value] of Object.entries(options)) {
-    if (names[name]) args.push(`--${names[name]}=${value}`);
-    else if (name === 'attachmentIcons') args.push(`--attachment-icons=${value}`);
-    else if (value && name === 'underlineLinks') args.push('--underline-links');
-    else args.push(`--${name === 'emoticons' ? 'emoticons' : 'session-id-in-links'}=${value ? 'on' : 'off'}`);
+    const option = `--${name.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`)}`;
+    if (name === 'underlineLinks') {
+      if (value) args.push(option);
+    } else if (typeof value === 'boolean') {
+      args.push(`${option}=${value ? 'on' : 'off'}`);
+    } else {
+      args.push(`${option}=${value instanceof Uint8Array ? windows1252Text(value) : value}`);
+    }
   }
-  return execFileSync(PELLORA_CLI, args, { input: Buffer.from(page, 'utf8'), stdio: ['pipe', 'pipe', 'ignore'] }).toString('utf8');
+  const run = spawnSync(PELLORA_CLI, args, { input: Buffer.from(page, 'utf8') });
+  if (run.status !== 0) throw new Error(`pellora ${args.join(' ')}: ${run.stderr}`);
+  return run.stdout.toString('utf8');
 }
 
 test('a string converts as pellora wiki --encoding utf-8 converts it', () => {
@@ -108,7 +125,7 @@ test('a string converts as pellora wiki --encoding utf-8 converts it', () => {
   const r = random();
   for (const page of pages) {
     for (const options of [{}, { emoticons: true, attachmentIcons: 'after', serverName: 'wikihost' }, randomOptions(r)]) {
-      if (options.serverName === '') delete options.serverName;  // the CLI takes no empty value
+      if (options.serverName?.length === 0) delete options.serverName;  // the CLI takes no empty value
       assert.equal(p.convert(page, options), cli(page, options), `${JSON.stringify(page.slice(0, 40))} ${JSON.stringify(options)}`);
     }
   }
@@ -121,19 +138,70 @@ test('a lone surrogate is a TypeError naming its offset', () => {
   assert.equal(typeof p.convert('\u{1F600}'), 'string');
 });
 
-test('options are checked', () => {
+test('every option and value is the command line\'s', () => {
+  const page = '== H ==\n[http://wikihost/a.pdf doc] [/local x] http://wikihost/b.zip :-) ;-) x\n|| a || b ||\n';
+  const values = {
+    serverName: ['wikihost', 'caf\u00e9\u20ac', windows1252Bytes('wikihost')],
+    iconPath: ['/static/', windows1252Bytes('\u00e9/')],
+    spareIconPath: ['x'],
+    sessionId: ['S1', windows1252Bytes('a&b')],
+    baseUrl: ['http://x/'],
+    wikiName: ['w'],
+    reservedFlag: [true, false, 255],
+    sessionIdInLinks: [true, false, 0, 1, 2],
+    attachmentIcons: ['none', 'after', 'before', 0, 1, 2, 3, 255],
+    emoticons: [true, false, 0, 1, 2, 255],
+    cellClass: ['cell', new Uint8Array([65]), windows1252Bytes('c\u00e9')],
+    underlineLinks: [true, false],
+  };
+  const base = { serverName: 'wikihost', sessionId: 'S0', emoticons: true, attachmentIcons: 'after' };
+  const carriedOnly = ['spareIconPath', 'baseUrl', 'wikiName', 'reservedFlag'];
+  for (const [name, list] of Object.entries(values)) {
+    const pages = new Set();
+    for (const value of list) {
+      const options = { ...base, [name]: value };
+      const html = p.convert(page, options);
+      assert.equal(html, cli(page, options), `${name}: ${value}`);
+      pages.add(html);
+    }
+    // (the page shows every option the converter reads)
+    if (!carriedOnly.includes(name)) assert.ok(pages.size > 1, `${name} changed nothing`);
+  }
+});
+
+test('options are the object\'s own properties', () => {
+  const page = '[http://localhost/a.zip zip] :-) x';
+  const plain = p.convert(page);
+  const inherited = Object.create({ emoticons: true, attachmentIcons: 'after', notAnOption: 1 });
+  assert.equal(p.convert(page, inherited), plain);
+  assert.equal(p.convert(page, { emoticons: undefined }), plain);
+  const own = Object.assign(Object.create({ emoticons: false }), { emoticons: true });
+  assert.equal(p.convert(page, own), p.convert(page, { emoticons: true }));
+  assert.notEqual(p.convert(page, own), plain);
+});
+
+test('a value out of range or of the wrong type is refused, naming the option', () => {
   const long = (n) => 'w'.repeat(n);
-  assert.equal(typeof p.convert('x', { serverName: long(80), iconPath: long(120), sessionId: long(120) }), 'string');
-  const ranges = [
-    { serverName: long(81) }, { iconPath: long(121) }, { sessionId: long(121) },
-    { serverName: '\u03a9' }, { iconPath: 'a\u0000' }, { cellClass: '\u2713' }, { sessionId: '\uD800' },
-    { attachmentIcons: 'sideways' }, { serverName: '\u00e9'.repeat(81) },
+  assert.equal(typeof p.convert('x', { serverName: long(80), iconPath: long(120), sessionId: long(120),
+    wikiName: long(80), baseUrl: long(120), spareIconPath: long(120) }), 'string');
+  const refused = [
+    [RangeError, { serverName: long(81) }, { iconPath: long(121) }, { sessionId: long(121) },
+      { wikiName: long(81) }, { baseUrl: long(121) }, { spareIconPath: long(121) },
+      { serverName: new Uint8Array(81).fill(65) }, { serverName: '\u00e9'.repeat(81) },
+      { serverName: '\u03a9' }, { cellClass: '\u2713' }, { sessionId: '\uD800' },
+      { iconPath: 'a\u0000' }, { cellClass: new Uint8Array([65, 0]) },
+      { emoticons: 256 }, { emoticons: -1 }, { emoticons: 1.5 }, { sessionIdInLinks: 2 ** 32 + 1 },
+      { reservedFlag: 300 }, { attachmentIcons: 'sideways' }, { attachmentIcons: 256 }],
+    [TypeError, { emoticons: 'on' }, { underlineLinks: 'yes' }, { underlineLinks: 1 }, { serverName: 5 },
+      { cellClass: 5 }, { attachmentIcons: true }, { sessionIdInLinks: null }, { emoticon: true }],
   ];
-  for (const options of ranges) assert.throws(() => p.convert('x', options), RangeError, JSON.stringify(options));
-  const types = [{ emoticons: 1 }, { underlineLinks: 'yes' }, { serverName: 5 }, { emoticon: true }];
-  for (const options of types) assert.throws(() => p.convert('x', options), TypeError, JSON.stringify(options));
+  for (const [Kind, ...cases] of refused) {
+    for (const options of cases) {
+      const [name] = Object.keys(options);
+      assert.throws(() => p.convert('x', options), (e) => e instanceof Kind && e.message.includes(name),
+        `${Kind.name} for ${name}: ${String(options[name]).slice(0, 20)}`);
+    }
+  }
   assert.throws(() => p.convert(5), TypeError);
-  // Characters of Windows-1252 beyond ASCII are fine.
-  const html = p.convert('[/x y]', { serverName: 'caf\u00e9\u20ac' });
-  assert.match(html, /caf\u00e9\u20ac/);
+  assert.throws(() => p.convert('x', 'emoticons'), TypeError);
 });

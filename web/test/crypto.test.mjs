@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { loadModule, native, random, windows1252Text } from './helpers.mjs';
+import { PelloraError, loadModule, native, random, windows1252Bytes, windows1252Text } from './helpers.mjs';
 
 const p = await loadModule();
 const r = random();
@@ -21,7 +21,8 @@ test('encryptText and decryptText give what AESEncrypt and AESDecrypt give', () 
       return;
     }
     const hex = p.encryptText(asText, key);
-    assert.equal(hex, Buffer.from(encrypted[i].output).toString('latin1'));
+    if (asText instanceof Uint8Array) assert.deepEqual(hex, encrypted[i].output);
+    else assert.equal(hex, Buffer.from(encrypted[i].output).toString('latin1'));
     hexes.push([hex, key]);
   });
   // Decryption of those, of altered ones and of texts that are no ciphertext.
@@ -37,26 +38,55 @@ test('encryptText and decryptText give what AESEncrypt and AESDecrypt give', () 
   hexes.forEach(([hex, key], i) => {
     if (decrypted[i].code !== 0) {
       assert.throws(() => p.decryptText(hex, key), (e) => e.code === decrypted[i].code && e.message.includes(`result ${e.code}`), hex);
-    } else {
+    } else if (hex instanceof Uint8Array) {
       assert.deepEqual(p.decryptText(hex, key), decrypted[i].output, hex);
+    } else {
+      assert.equal(p.decryptText(hex, key), windows1252Text(decrypted[i].output), hex);
     }
   });
   assert.ok(decrypted.some((d) => d.code === 8) && decrypted.some((d) => d.code === 1) && decrypted.some((d) => d.code === 7));
 });
 
-test('a round trip gives the text back, up to its first zero', () => {
+test('the plaintext comes back in the type it went in, up to its first zero', () => {
   const key = bytes(16);
-  for (const text of ['a', 'x'.repeat(16), 'y'.repeat(17), '\u00ff\u20ac\u0081']) {
-    assert.equal(windows1252Text(p.decryptText(p.encryptText(text, key), key)), text);
+  // Every byte but zero, and texts of the lengths around a block.
+  const every = Uint8Array.from({ length: 255 }, (_, i) => i + 1);
+  for (const text of ['a', 'x'.repeat(16), 'y'.repeat(17), '\u00ff\u20ac\u0081\u009d', windows1252Text(every)]) {
+    const hex = p.encryptText(text, key);
+    assert.equal(typeof hex, 'string');
+    assert.equal(p.decryptText(hex, key), text);
+    const asBytes = windows1252Bytes(text);
+    const hexBytes = p.encryptText(asBytes, key);
+    assert.ok(hexBytes instanceof Uint8Array);
+    assert.equal(Buffer.from(hexBytes).toString('latin1'), hex);
+    assert.deepEqual(p.decryptText(hexBytes, key), asBytes);
   }
   assert.equal(p.encryptText('ab\u0000cd', 'k'), p.encryptText('ab', 'k'));
+  assert.equal(p.decryptText(p.encryptText('ab\u0000cd', 'k'), 'k'), 'ab');
 });
 
-test('crypt failures say which', () => {
-  assert.throws(() => p.encryptText('', 'k'), { code: 7, message: /empty/ });
-  assert.throws(() => p.decryptText('0400000zz', 'k'), { code: 8, message: /hexadecimal/ });
-  assert.throws(() => p.decryptText('04000000', 'k'), { code: 1 });
-  assert.throws(() => p.encryptText('\u2713', 'k'), RangeError);
+test('crypt failures are PelloraErrors that say which', () => {
+  const cases = [
+    [() => p.encryptText('', 'k'), 7, /empty/],
+    [() => p.encryptText(new Uint8Array(0), 'k'), 7, /empty/],
+    [() => p.decryptText('0400000zz', 'k'), 8, /hexadecimal/],
+    [() => p.decryptText('04000000', 'k'), 1, /block/],
+    [() => p.decryptText('123', 'k'), 1, /length field/],
+    [() => p.decryptSessionId('not hex'), 1, /number/],
+  ];
+  for (const [call, code, reason] of cases) {
+    assert.throws(call, (e) => {
+      assert.ok(e instanceof PelloraError && e instanceof Error, `${e}`);
+      assert.equal(e.name, 'PelloraError');
+      assert.equal(e.code, code);
+      assert.match(e.message, reason);
+      assert.match(e.message, new RegExp(`^${e.operation}: `));
+      return true;
+    });
+  }
+  // What the library never sees is refused before it, as other mistakes are.
+  assert.throws(() => p.encryptText('\u2713', 'k'), (e) => e instanceof RangeError && /Windows-1252/.test(e.message));
+  assert.throws(() => p.encryptText('x', '\u2713'), RangeError);
   assert.throws(() => p.encryptText(5, 'k'), TypeError);
 });
 
@@ -80,13 +110,18 @@ test('session identifiers are those of EncryptSessionId and DecryptSessionId', (
     if (code === 0) {
       assert.deepEqual(p.decryptSessionId(id, server), { first, second });
     } else {
-      assert.throws(() => p.decryptSessionId(id, server), (e) => e.code === code && e.first === first && e.second === second);
+      assert.throws(() => p.decryptSessionId(id, server),
+        (e) => e instanceof PelloraError && e.code === code && e.first === first && e.second === second);
     }
   });
   assert.ok(decrypted.some((d) => d.code === 0) && decrypted.some((d) => d.code === 1));
   assert.deepEqual(p.decryptSessionId(p.encryptSessionId(42, 7)), { first: 42, second: 7 });
   assert.throws(() => p.encryptSessionId(1.5, 2), RangeError);
-  assert.throws(() => p.encryptSessionId(2 ** 31, 2), RangeError);
+  for (const n of [2 ** 31, -(2 ** 31) - 1, 2 ** 32 + 42, Infinity, NaN, '1', 1n]) {
+    assert.throws(() => p.encryptSessionId(n, 2), RangeError, String(n));
+    assert.throws(() => p.encryptSessionId(2, n), RangeError, String(n));
+  }
+  assert.equal(p.encryptSessionId(42, 7, new Uint8Array([119])), p.encryptSessionId(42, 7, 'w'));
   assert.throws(() => p.encryptSessionId(1, 2, 'x'.repeat(81)), RangeError);
   assert.throws(() => p.decryptSessionId('0'.repeat(121)), RangeError);
 });

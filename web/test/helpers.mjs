@@ -17,11 +17,20 @@ for (const path of [NATIVE_PROGRAM, PELLORA_CLI]) {
   }
 }
 
-export async function loadModule(path = process.env.PELLORA_WEB_MODULE ?? join(ROOT, 'web/dist/pellora.mjs')) {
+export const MODULE = process.env.PELLORA_WEB_MODULE ?? join(ROOT, 'web/dist/pellora.mjs');
+
+async function importModule(path) {
   if (!existsSync(path)) throw new Error(`${path} is missing: bash web/build.sh --test`);
-  const { default: createPellora } = await import(pathToFileURL(path));
+  return import(pathToFileURL(path));
+}
+
+export async function loadModule(path = MODULE) {
+  const { default: createPellora } = await importModule(path);
   return createPellora();
 }
+
+// The module's named exports.
+export const { PelloraError, version } = await importModule(MODULE);
 
 // The library's default record, as the native tools write it.
 export const DEFAULT_RECORD = execFileSync(PELLORA_CLI, ['wiki', '--write-record', '-']);
@@ -36,12 +45,17 @@ export function recordOf(options) {
   };
   field(0, 80, options.serverName);
   field(80, 120, options.iconPath);
+  field(200, 120, options.spareIconPath);
   field(320, 120, options.sessionId);
-  if (options.sessionIdInLinks !== undefined) record[641] = options.sessionIdInLinks ? 1 : 0;
-  if (options.attachmentIcons !== undefined) {
-    record[642] = { none: 0, after: 1, before: 2 }[options.attachmentIcons];
-  }
-  if (options.emoticons !== undefined) record[643] = options.emoticons ? 1 : 0;
+  field(440, 120, options.baseUrl);
+  field(560, 80, options.wikiName);
+  const byte = (offset, value, names = {}) => {
+    if (value !== undefined) record[offset] = typeof value === 'number' ? value : names[value] ?? (value ? 1 : 0);
+  };
+  byte(640, options.reservedFlag);
+  byte(641, options.sessionIdInLinks);
+  byte(642, options.attachmentIcons, { none: 0, after: 1, before: 2 });
+  byte(643, options.emoticons);
   return record;
 }
 

@@ -15,6 +15,7 @@ test('running out of memory throws and leaves the instance usable', async () => 
   for (const form of [page, new TextEncoder().encode(page)]) {
     assert.throws(() => p.convert(form, { emoticons: true }), (e) => {
       assert.ok(!(e instanceof WebAssembly.RuntimeError), `an abort: ${e}`);
+      assert.equal(e.name, 'PelloraError');
       assert.equal(e.code, -1);
       assert.match(e.message, /out of memory/);
       return true;

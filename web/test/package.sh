@@ -16,26 +16,33 @@ npm init -y >/dev/null
 npm install --no-audit --no-fund --silent "$tarball"
 test -f node_modules/pellora/pellora.d.ts
 node --input-type=module -e "
-import createPellora from 'pellora';
+import createPellora, { PelloraError, version } from 'pellora';
+import { createRequire } from 'node:module';
 const p = await createPellora();
 const html = p.convert('**Hello** :-) ', { emoticons: true });
 if (!html.startsWith('<b>Hello</b><img src=\"images/emoticon-smile.gif\"')) throw new Error(html);
-console.log('installed in a fresh folder and imported: ' + JSON.stringify(html));
+const installed = createRequire(import.meta.url)('pellora/package.json').version;
+if (version !== installed || p.version !== version) throw new Error('version ' + version + ', package ' + installed);
+try { p.decryptText('zz', 'k'); throw new Error('no error'); } catch (e) { if (!(e instanceof PelloraError)) throw e; }
+console.log('installed in a fresh folder and imported: ' + JSON.stringify(html) + ', version ' + version);
 "
 
 if command -v tsc >/dev/null; then
   cat >app.ts <<'TS'
-import createPellora, { ConvertOptions, PelloraError } from 'pellora';
+import createPellora, { ConvertOptions, PelloraError, version } from 'pellora';
 const p = await createPellora();
 const options: ConvertOptions = { emoticons: true, attachmentIcons: 'after', serverName: 'wikihost' };
+const raw: ConvertOptions = { emoticons: 2, attachmentIcons: 255, cellClass: new Uint8Array([65]) };
 const text: string = p.convert('**a**', options);
-const bytes: Uint8Array = p.convert(new Uint8Array([42, 42, 98, 42, 42]));
+const bytes: Uint8Array = p.convert(new Uint8Array([42, 42, 98, 42, 42]), raw);
 const either: string | Uint8Array = p.convert(Math.random() < 2 ? 'a' : new Uint8Array(1));
 const hex: string = p.encryptText('secret', new Uint8Array([1, 2]));
-const plain: Uint8Array = p.decryptText(hex, 'key');
+const plain: string = p.decryptText(hex, 'key');
+const plainBytes: Uint8Array = p.decryptText(p.encryptText(new Uint8Array([1]), 'key'), 'key');
 const { first, second } = p.decryptSessionId(p.encryptSessionId(1, 2, 'wikihost'), 'wikihost');
-try { p.decryptText('zz', 'k'); } catch (e) { console.log((e as PelloraError).code); }
-console.log(text, bytes, either, plain, first + second);
+try { p.decryptText('zz', 'k'); } catch (e) { if (e instanceof PelloraError) console.log(e.code, e.operation); }
+const v: string = version;
+console.log(text, bytes, either, plain, plainBytes, first + second, v, p.version);
 TS
   cat >tsconfig.json <<'JSON'
 { "compilerOptions": { "strict": true, "noEmit": true, "module": "nodenext", "moduleResolution": "nodenext",
