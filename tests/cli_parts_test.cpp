@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config_file.h"
@@ -16,22 +17,56 @@ namespace {
 using namespace pellora;
 using namespace pellora::tool;
 
-struct Settings {
-  std::vector<std::string> seen;
-};
+OptionRow TestRow(OptionId id, std::string name, char shortName, ValueKind kind,
+                  std::string defaultText, std::string help) {
+  OptionRow row;
+  row.id = id;
+  row.name = std::move(name);
+  row.shortName = shortName;
+  row.argument = kind == ValueKind::kFlag ? Argument::kNone : Argument::kRequired;
+  row.argumentName = kind == ValueKind::kFlag ? "" : "X";
+  row.kind = kind;
+  row.defaultText = std::move(defaultText);
+  row.help = std::move(help);
+  return row;
+}
 
-std::vector<Option<Settings>> TestTable() {
-  const auto record = [](const std::string& name) {
-    return [name](Settings& s, const std::optional<std::string>& v) {
-      s.seen.push_back(name + "=" + (v ? *v : "<none>"));
-      return v && *v == "bad" ? std::string("bad value") : std::string();
-    };
-  };
-  return {
-      {"flag", 0, Argument::kNone, "", "off", "a flag", record("flag")},
-      {"value", 'v', Argument::kRequired, "X", "empty", "takes a value", record("value")},
-      {"maybe", 0, Argument::kOptional, "X", "off", "an optional value", record("maybe")},
-  };
+// A command of the shapes the program's table has: a flag, a value, an
+// optional value, a choice, a count, an option given once, one that needs
+// another and one that another takes the effect of, and a pair of which one
+// is required.
+CommandSpec TestCommand() {
+  CommandSpec c;
+  c.name = "test";
+  OptionRow flag = TestRow(OptionId::kPage, "flag", 0, ValueKind::kFlag, "off", "a flag");
+  OptionRow value =
+      TestRow(OptionId::kKey, "value", 'v', ValueKind::kText, "empty", "takes a value");
+  OptionRow maybe =
+      TestRow(OptionId::kField, "maybe", 0, ValueKind::kByte, "off", "an optional value");
+  maybe.argument = Argument::kOptional;
+  maybe.alone = "on";
+  OptionRow choice = TestRow(OptionId::kEncoding, "choice", 0, ValueKind::kChoice, "a", "a or b");
+  choice.values = {{"a", 0}, {"b", 1}};
+  OptionRow count = TestRow(OptionId::kJobs, "count", 'j', ValueKind::kCount, "", "1 to 8");
+  count.minimum = 1;
+  count.maximum = 8;
+  count.needs = {OptionId::kPage};
+  OptionRow once = TestRow(OptionId::kKeyFile, "once", 0, ValueKind::kFile, "none", "given once");
+  once.once = true;
+  OptionRow muted = TestRow(OptionId::kTitle, "muted", 0, ValueKind::kFlag, "", "not with --flag");
+  muted.conflicts = {OptionId::kPage};
+  OptionRow help = TestRow(OptionId::kHelp, "help", 'h', ValueKind::kFlag, "", "help");
+  c.options = {flag, value, maybe, choice, count, once, muted, help};
+  c.oneRequired = {OptionId::kKey, OptionId::kKeyFile};
+  return c;
+}
+
+// The options given, "name=value" ("name" for one given alone).
+std::vector<std::string> Seen(const ParseResult& r) {
+  std::vector<std::string> seen;
+  for (const GivenOption& g : r.given)
+    seen.push_back(g.row->name + (g.value ? "=" + *g.value : ""));
+  return seen;
 }
 
 TEST(Options, ParseFromTheTable) {
@@ -43,34 +78,63 @@ TEST(Options, ParseFromTheTable) {
   };
   const Case cases[] = {
       {{"--flag", "a", "--value", "x", "--value=y=z", "b"},
-       {"flag=<none>", "value=x", "value=y=z"},
+       {"flag", "value=x", "value=y=z"},
        {"a", "b"},
        ""},
-      {{"-v", "1", "--maybe", "--maybe=2", "f"}, {"value=1", "maybe=<none>", "maybe=2"}, {"f"}, ""},
+      {{"-v", "1", "--maybe", "--maybe=2", "f"}, {"value=1", "maybe", "maybe=2"}, {"f"}, ""},
+      {{"-j8", "-vX", "--choice=b", "--count", "1"},
+       {"count=8", "value=X", "choice=b", "count=1"},
+       {},
+       ""},
       // --maybe never takes the next argument; "-", negative numbers and what
       // follows "--" are operands.
-      {{"--maybe", "f", "-", "-12", "--", "--flag"},
-       {"maybe=<none>"},
-       {"f", "-", "-12", "--flag"},
-       ""},
+      {{"--maybe", "f", "-", "-12", "--", "--flag"}, {"maybe"}, {"f", "-", "-12", "--flag"}, ""},
       {{"--bogus"}, {}, {}, "unknown option --bogus"},
       {{"-x"}, {}, {}, "unknown option -x"},
+      {{"-hv"}, {}, {}, "unknown option -hv"},
       {{"--flag=1"}, {}, {}, "option --flag takes no value"},
       {{"--value"}, {}, {}, "option --value needs a value"},
       {{"-v"}, {}, {}, "option --value needs a value"},
-      {{"--value", "bad", "--flag"}, {"value=bad"}, {}, "bad value"},
+      {{"--choice", "c"}, {}, {}, "invalid value 'c' for --choice (a, b)"},
+      {{"-j", "9"}, {}, {}, "invalid value '9' for --count (a number 1-8)"},
+      {{"-j0"}, {}, {}, "invalid value '0' for --count (a number 1-8)"},
+      {{"--count=+2"}, {}, {}, "invalid value '+2' for --count (a number 1-8)"},
+      {{"--once", "a", "--once=b"}, {}, {}, "option --once given twice"},
   };
+  const CommandSpec command = TestCommand();
   for (const Case& c : cases) {
-    Settings s;
-    const ParseResult r = ParseOptions(c.args, 0, TestTable(), s);
-    EXPECT_EQ(s.seen, c.seen) << c.args[0];
-    EXPECT_EQ(r.positional, c.positional) << c.args[0];
+    const ParseResult r = ParseOptions(c.args, 0, command);
     EXPECT_EQ(r.error, c.error) << c.args[0];
+    if (c.error.empty()) {
+      EXPECT_EQ(Seen(r), c.seen) << c.args[0];
+      EXPECT_EQ(r.positional, c.positional) << c.args[0];
+    }
+  }
+}
+
+TEST(Options, CombinationsAreCheckedFromTheTable) {
+  struct Case {
+    Arguments args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"-v", "k", "--flag", "-j", "2"}, ""},
+      {{"--once", "f"}, ""},
+      {{"-v", "k", "-j", "2"}, "option --count has no effect without --flag"},
+      {{"-v", "k", "--muted", "--flag"}, "option --muted has no effect with --flag"},
+      {{"--flag"}, "missing --value (or --once)"},
+      {{"-v", "k", "--once", "f"}, "only one of --value and --once may be given"},
+  };
+  const CommandSpec command = TestCommand();
+  for (const Case& c : cases) {
+    const ParseResult r = ParseOptions(c.args, 0, command);
+    ASSERT_EQ(r.error, "") << c.args[0];
+    EXPECT_EQ(CheckCombination(command, r.given), c.error) << c.args[0];
   }
 }
 
 TEST(Options, HelpListsEveryOptionWithItsDefault) {
-  const std::string help = FormatOptions(TestTable());
+  const std::string help = FormatOptions(TestCommand().options);
   EXPECT_NE(help.find("      --flag                a flag (default: off)\n"), std::string::npos)
       << help;
   EXPECT_NE(help.find("  -v, --value X             takes a value (default: empty)\n"),

@@ -2,15 +2,19 @@
 # they print and their exit codes (0 done, 1 usage error, 2 failed).
 # Arguments: -DPELLORA=<program> -DWORK_DIR=<scratch directory>.
 
-# check(NAME RC STDOUT STDERR_REGEX [INPUT text] COMMAND args...)
+# check(NAME RC STDOUT STDERR_REGEX [INPUT text] [ENV cmake-E-env-args...] COMMAND args...)
 function(check name expected_rc expected_out expected_err)
-  cmake_parse_arguments(PARSE_ARGV 4 arg "" "INPUT" "COMMAND")
+  cmake_parse_arguments(PARSE_ARGV 4 arg "" "INPUT" "COMMAND;ENV")
   set(input_args)
   if(DEFINED arg_INPUT)
     file(WRITE "${WORK_DIR}/crypt_cli_input.txt" "${arg_INPUT}")
     set(input_args INPUT_FILE "${WORK_DIR}/crypt_cli_input.txt")
   endif()
-  execute_process(COMMAND "${PELLORA}" ${arg_COMMAND} ${input_args}
+  set(env_args)
+  if(DEFINED arg_ENV)
+    set(env_args ${CMAKE_COMMAND} -E env ${arg_ENV})
+  endif()
+  execute_process(COMMAND ${env_args} "${PELLORA}" ${arg_COMMAND} ${input_args}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc STREQUAL expected_rc OR NOT out STREQUAL expected_out OR NOT err MATCHES "${expected_err}")
     message(SEND_ERROR "${name}: exit ${rc} (want ${expected_rc})\n  stdout [${out}] (want [${expected_out}])\n  stderr [${err}] (want /${expected_err}/)")
@@ -41,8 +45,27 @@ check("decrypt too short" 2 "" "^pellora: too short for a length field\n$" COMMA
 check("decrypt no whole blocks" 2 "" "^pellora: no whole blocks after the length field\n$"
   COMMAND decrypt --key k 06000000AB)
 check("encrypt empty" 2 "" "^pellora: empty input\n$" INPUT "\n" COMMAND encrypt --key k)
-check("encrypt without key" 1 "" "^pellora: missing --key\nUse --help for more info.\n$"
+check("encrypt without key" 1 ""
+  "^pellora: missing --key \\(or --key-file or --key-env\\)\nUse --help for more info.\n$"
   COMMAND encrypt text)
+
+# The key from a file (one trailing line break removed) or from the
+# environment gives what --key gives; two ways at once, an unset variable, an
+# unreadable file and a zero byte in the key are refused.
+file(WRITE "${WORK_DIR}/crypt_cli_key.txt" "Thats my Kung Fu\r\n")
+check("encrypt --key-file" 0 "${kung_fu}\n" "^$"
+  COMMAND encrypt --key-file "${WORK_DIR}/crypt_cli_key.txt" "Two One Nine Two")
+check("decrypt --key-env" 0 "Two One Nine Two\n" "^$"
+  ENV "PELLORA_TEST_KEY=Thats my Kung Fu"
+  COMMAND decrypt --key-env PELLORA_TEST_KEY "${kung_fu}")
+check("two key options" 1 "" "^pellora: only one of --key, --key-file and --key-env may be given\n"
+  COMMAND encrypt --key k --key-env HOME text)
+check("unset key variable" 1 "" "^pellora: environment variable PELLORA_UNSET_KEY \\(--key-env\\) is not set\n"
+  ENV --unset=PELLORA_UNSET_KEY COMMAND encrypt --key-env PELLORA_UNSET_KEY text)
+check("missing key file" 2 "" "^pellora: ${WORK_DIR}/no-such-key: No such file or directory\n$"
+  COMMAND decrypt --key-file "${WORK_DIR}/no-such-key" "${kung_fu}")
+check("key file given twice" 1 "" "^pellora: option --key-file given twice\n"
+  COMMAND encrypt --key-file a --key-file b text)
 check("decrypt unknown option" 1 "" "^pellora: unknown option --bogus\nUse --help for more info.\n$"
   COMMAND decrypt --key k --bogus)
 

@@ -107,4 +107,19 @@ if(EXISTS ${prefix}/bin/pellora)
     message(FATAL_ERROR "installed pellora wiki failed (${rc}):\n${out}\n${err}")
   endif()
 endif()
+# The manual page and the bash completion script, generated from the
+# program's option table, beside it.
+if(EXISTS ${BUILD_DIR}/tools/pellora.1)
+  foreach(pair "tools/pellora.1=share/man/man1/pellora.1"
+               "tools/pellora.bash=share/bash-completion/completions/pellora")
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 built)
+    list(GET pair 1 installed)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${BUILD_DIR}/${built}
+                            ${prefix}/${installed} RESULT_VARIABLE differ)
+    if(differ)
+      message(FATAL_ERROR "${installed} is not installed as ${built} was generated")
+    endif()
+  endforeach()
+endif()
 message(STATUS "installed into ${prefix}; both consumers built and ran")

@@ -230,8 +230,9 @@ int RunBatch(const PageSettings& settings, const BatchOptions& options, const Ar
   BatchRun run{settings,    fs::path(options.outDir),
                found.pages, directoryProblems,
                progress,    std::vector<int>(found.pages.size(), kExitOk)};
+  const unsigned jobs = options.jobs != 0 ? options.jobs : ProcessorCount();
   const auto threads = static_cast<unsigned>(
-      std::min<std::size_t>(ProcessorCount(), std::max<std::size_t>(found.pages.size(), 1)));
+      std::min<std::size_t>(jobs, std::max<std::size_t>(found.pages.size(), 1)));
   RunOnThreads(threads, [&run] { ConvertPages(run); });
   progress.Finish();
 

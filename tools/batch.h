@@ -12,6 +12,7 @@ namespace pellora::tool {
 struct BatchOptions {
   std::string outDir;
   bool quiet = false;  // no progress bar, no summary
+  unsigned jobs = 0;   // pages converted at a time; 0: one per processor
 };
 
 // "" when the FILE arguments suit a batch, or the usage error; converting is

@@ -44,9 +44,6 @@ bool ReadInput(const std::string& path, std::string& content);
 // else kExitOk.
 int PrintText(std::string_view text);
 
-// The exit-status paragraph of every help text.
-extern const char kExitStatusHelp[];
-
 }  // namespace pellora::tool
 
 #endif  // PELLORA_TOOLS_COMMANDS_H

@@ -12,7 +12,7 @@ namespace {
 const std::vector<ByteName> kSwitchNames = {{"off", 0}, {"on", 1}};
 const std::vector<ByteName> kIconPlaces = {{"none", 0}, {"after", 1}, {"before", 2}};
 
-#define PELLORA_FIELD(member) offsetof(WikiConfig, member), sizeof(WikiConfig::member)
+#define PELLORA_FIELD(member) #member, offsetof(WikiConfig, member), sizeof(WikiConfig::member)
 
 bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 

@@ -32,7 +32,8 @@ struct ByteName {
 
 // One field of WikiConfig.
 struct RecordField {
-  std::string_view key;  // the config-file key and command-line option name
+  std::string_view key;     // the config-file key and command-line option name
+  std::string_view member;  // the member of WikiConfig, "ServerName"
   std::size_t offset;
   std::size_t size;               // 1 for a byte field
   std::vector<ByteName> names;    // byte fields: the names of values; empty for text

@@ -4,6 +4,7 @@
 // on the command line, so nothing depends on the process-wide configuration.
 // Exit codes: 0 success, 1 usage error, 2 the operation failed.
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,91 +19,6 @@
 namespace pellora::tool {
 
 namespace {
-
-// The settings of one subcommand: its one named option and --help.
-struct CryptSettings {
-  bool help = false;
-  std::optional<std::string> option;
-};
-
-using CryptOption = Option<CryptSettings>;
-
-std::vector<CryptOption> OptionTable(const std::string& name, const std::string& argumentName,
-                                     const std::string& help) {
-  return {
-      {name, 0, Argument::kRequired, argumentName, "none, required", help,
-       [](CryptSettings& s, const std::optional<std::string>& value) {
-         s.option = *value;
-         return std::string();
-       }},
-      {"help", 'h', Argument::kNone, "", "", "print this help and exit",
-       [](CryptSettings& s, const std::optional<std::string>&) {
-         s.help = true;
-         return std::string();
-       }},
-  };
-}
-
-const std::vector<CryptOption>& KeyOptions() {
-  static const std::vector<CryptOption> table =
-      OptionTable("key", "KEY",
-                  "key text; its first 16 bytes count, a shorter key is filled up with zero "
-                  "bytes, an empty key is all zeros");
-  return table;
-}
-
-const std::vector<CryptOption>& SessionOptions() {
-  static const std::vector<CryptOption> table = OptionTable(
-      "server-name", "NAME", "the server name the host has configured; the key of the identifier");
-  return table;
-}
-
-const char kCryptExitStatus[] =
-    "Exit status: 0 done, 1 usage error, 2 the operation failed (the reason goes\n"
-    "to standard error).\n";
-
-std::string EncryptHelp() {
-  return "Usage: pellora encrypt --key KEY [TEXT]\n"
-         "Encrypt TEXT (or standard input) with AES-128 in ECB mode and print the\n"
-         "hexadecimal ciphertext: 8 digits of length, then 32 digits per block.\n"
-         "\n" +
-         FormatOptions(KeyOptions()) +
-         "\n"
-         "Standard input is read when TEXT is absent; one trailing line break\n"
-         "(LF or CR LF) is removed from it.\n"
-         "\n" +
-         kCryptExitStatus;
-}
-
-std::string DecryptHelp() {
-  return "Usage: pellora decrypt --key KEY [HEX]\n"
-         "Decrypt a hexadecimal ciphertext (digits of either case) made by\n"
-         "'pellora encrypt' and print the text.\n"
-         "\n" +
-         FormatOptions(KeyOptions()) +
-         "\n"
-         "Standard input is read when HEX is absent; one trailing line break\n"
-         "(LF or CR LF) is removed from it. A wrong key is not detected: it gives\n"
-         "garbled text.\n"
-         "\n" +
-         kCryptExitStatus;
-}
-
-std::string SessionHelp() {
-  return "Usage: pellora session encrypt --server-name NAME FIRST SECOND\n"
-         "       pellora session decrypt --server-name NAME HEX\n"
-         "Encrypt a session identifier's two 32-bit numbers into the hexadecimal\n"
-         "text carried in URLs, or decrypt such a text and print the two numbers.\n"
-         "The key is the server name (its first 16 bytes).\n"
-         "\n" +
-         FormatOptions(SessionOptions()) +
-         "\n"
-         "Numbers are decimal (or hexadecimal with a 0x prefix). 'decrypt' prints\n"
-         "FIRST SECOND, with -1 for a number it could not recover, and fails when\n"
-         "either is -1.\n"
-         "\n" +
-         kCryptExitStatus;
-}
 
 // Writes text and a line break to standard output; any bytes are allowed.
 int PrintResult(std::string_view text) {
@@ -123,21 +39,76 @@ bool ReadInputText(std::string& input) {
   return true;
 }
 
-// The parsed command line of one subcommand: one named option and the
-// positional arguments.
+// The parsed command line of one subcommand: its key (or server name) and
+// the positional arguments.
 struct CommandLine {
   bool help = false;
-  std::optional<std::string> option;
+  std::optional<std::string> option;  // the key text, or the server name
   Arguments positional;
-  std::string error;  // non-empty: a usage error
+  std::string error;    // non-empty: a usage error
+  bool failed = false;  // the key could not be read, and that was said
 };
 
-CommandLine ParseCommandLine(const Arguments& args, std::size_t first,
-                             const std::vector<CryptOption>& table) {
-  CryptSettings settings;
-  ParseResult parsed = ParseOptions(args, first, table, settings);
-  return {settings.help, std::move(settings.option), std::move(parsed.positional),
-          std::move(parsed.error)};
+// The key text of --key, --key-file or --key-env (whichever was given; the
+// table lets through only one); false, with the reason said, when it cannot
+// be had.
+bool ReadKey(const GivenOption& given, CommandLine& line) {
+  const std::string& value = *given.value;
+  switch (given.row->id) {
+    case OptionId::kKeyFile: {
+      std::string key;
+      if (!ReadInput(value, key)) {
+        line.failed = true;
+        return false;
+      }
+      if (!key.empty() && key.back() == '\n') {
+        key.pop_back();
+        if (!key.empty() && key.back() == '\r') key.pop_back();
+      }
+      // The exports take the key as a zero-terminated text.
+      if (key.find('\0') != std::string::npos) {
+        Failure(value + ": the key holds a zero byte");
+        line.failed = true;
+        return false;
+      }
+      line.option = std::move(key);
+      return true;
+    }
+    case OptionId::kKeyEnv: {
+      const char* key = std::getenv(value.c_str());
+      if (!key) {
+        line.error = "environment variable " + value + " (--key-env) is not set";
+        return false;
+      }
+      line.option = key;
+      return true;
+    }
+    default: line.option = value; return true;
+  }
+}
+
+CommandLine ParseCommandLine(const Arguments& args, std::size_t first, const CommandSpec& command) {
+  ParseResult parsed = ParseOptions(args, first, command);
+  CommandLine line;
+  line.help = parsed.help;
+  line.positional = std::move(parsed.positional);
+  line.error = std::move(parsed.error);
+  if (!line.error.empty() || line.help) return line;
+  line.error = CheckCombination(command, parsed.given);
+  if (!line.error.empty()) return line;
+  for (const GivenOption& given : parsed.given) {
+    if (given.row->id != OptionId::kHelp && !ReadKey(given, line)) return line;
+  }
+  return line;
+}
+
+// The outcome of a command line that does not lead to the operation: the
+// help, a usage error, a key that could not be read. Empty otherwise.
+std::optional<int> Stop(const CommandLine& line, const CommandSpec& command) {
+  if (line.failed) return kExitFailed;
+  if (!line.error.empty()) return UsageError(line.error);
+  if (line.help) return PrintText(CommandHelp(command));
+  return std::nullopt;
 }
 
 // The TEXT or HEX operand, or standard input without it.
@@ -198,10 +169,9 @@ int RunSessionDecrypt(const CommandLine& line) {
 }  // namespace
 
 int RunEncrypt(const Arguments& args) {
-  const CommandLine line = ParseCommandLine(args, 0, KeyOptions());
-  if (!line.error.empty()) return UsageError(line.error);
-  if (line.help) return PrintText(EncryptHelp());
-  if (!line.option) return UsageError("missing --key");
+  const CommandSpec& command = FindCommand("encrypt");
+  const CommandLine line = ParseCommandLine(args, 0, command);
+  if (const std::optional<int> status = Stop(line, command)) return *status;
   if (line.positional.size() > 1) return UsageError("too many arguments");
 
   std::string plain;
@@ -218,10 +188,9 @@ int RunEncrypt(const Arguments& args) {
 }
 
 int RunDecrypt(const Arguments& args) {
-  const CommandLine line = ParseCommandLine(args, 0, KeyOptions());
-  if (!line.error.empty()) return UsageError(line.error);
-  if (line.help) return PrintText(DecryptHelp());
-  if (!line.option) return UsageError("missing --key");
+  const CommandSpec& command = FindCommand("decrypt");
+  const CommandLine line = ParseCommandLine(args, 0, command);
+  if (const std::optional<int> status = Stop(line, command)) return *status;
   if (line.positional.size() > 1) return UsageError("too many arguments");
 
   std::string hex;
@@ -240,16 +209,15 @@ int RunDecrypt(const Arguments& args) {
 }
 
 int RunSession(const Arguments& args) {
+  const CommandSpec& command = FindCommand("session");
   if (args.empty()) return UsageError("expected encrypt or decrypt");
   const std::string& action = args[0];
-  if (action == "-h" || action == "--help") return PrintText(SessionHelp());
+  if (action == "-h" || action == "--help") return PrintText(CommandHelp(command));
   if (action != "encrypt" && action != "decrypt") {
     return UsageError("unknown session command " + action);
   }
-  const CommandLine line = ParseCommandLine(args, 1, SessionOptions());
-  if (!line.error.empty()) return UsageError(line.error);
-  if (line.help) return PrintText(SessionHelp());
-  if (!line.option) return UsageError("missing --server-name");
+  const CommandLine line = ParseCommandLine(args, 1, command);
+  if (const std::optional<int> status = Stop(line, command)) return *status;
   return action == "encrypt" ? RunSessionEncrypt(line) : RunSessionDecrypt(line);
 }
 

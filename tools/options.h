@@ -1,102 +1,196 @@
-// Pellora command-line program: options described by one table.
+// Pellora command-line program: every command's options, in one table.
 //
-// Each subcommand lists its options once, as a table of Option rows (name,
-// argument, default, help text, what the option does); the same table parses
-// the command line and writes the option list of the help text, so the two
-// cannot disagree.
+// Commands() is the one description of the program's command line: for each
+// command its usage lines, what it does, its options (names, argument, default,
+// help text, accepted values, the options it needs or that take its effect
+// away) and the paragraphs after the options; and the exit statuses. The
+// parser reads it, and so do the help texts, the manual page, the bash
+// completion script, the JSON description and the tests, so that none can
+// disagree with what the program accepts.
+//
+// The JSON description (pellora-options.json, written next to the program by
+// the build) is the table for programs outside C++. Its format, version 1:
+//
+//   { "format": "pellora-options", "version": 1, "program": "pellora",
+//     "programVersion": "1.0.1.7",
+//     "commands": [                  // "pellora" first: the program's own
+//       { "name": "wiki", "usage": ["pellora wiki [OPTION]... [FILE]", ...],
+//         "summary": "...", "description": "...", "notes": ["...", ...],
+//         "oneRequired": ["--key", ...],   // exactly one of these is needed
+//         "options": [
+//           { "long": "--attachment-icons", "short": null,  // or "-q"
+//             "argument": "required",     // "none", "required", "optional"
+//             "metavar": "WHERE",         // null without an argument
+//             "type": "byte",             // "flag", "text", "file",
+//                                         // "directory", "byte", "choice",
+//                                         // "count", "environment"
+//             "default": "none", "help": "...",
+//             "field": "AttachmentIcons", // member of WikiConfig and of
+//                                         // pellora::Configuration, or null
+//             "configKey": "attachment-icons",  // configuration-file key, or null
+//             "parameter": null,          // or the conversion's parameter
+//                                         // ("CellClass", "UnderlineLinks")
+//             "maxBytes": null,           // text fields: at most this many
+//                                         // bytes, as Windows-1252
+//             "values": [{"name": "none", "value": 0}, ...],  // names taken
+//             "range": [0, 255],          // numbers taken, or null
+//             "alone": null,              // the value of the option given
+//                                         // without one ("on"), or null
+//             "once": false,              // true: given twice is an error
+//             "needs": [],                // without one of these it has no
+//                                         // effect: a usage error
+//             "conflicts": [] } ] } ],    // beside any of these, the same
+//     "exitStatus": [ { "code": 0, "meaning": "success",
+//                       "commands": ["pellora", "wiki", ...] }, ... ] }
+//
+// Texts are UTF-8. A value of a "byte" option is one of "values" by name or a
+// number in "range"; of a "choice" option one of "values" by name; of a
+// "count" option a decimal number in "range".
 #ifndef PELLORA_TOOLS_OPTIONS_H
 #define PELLORA_TOOLS_OPTIONS_H
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellora::tool {
+
+struct RecordField;
 
 using Arguments = std::vector<std::string>;
 
 enum class Argument {
   kNone,      // --name
-  kRequired,  // --name VALUE or --name=VALUE
+  kRequired,  // --name VALUE, --name=VALUE, -n VALUE or -nVALUE
   kOptional,  // --name or --name=VALUE (never the next argument)
 };
 
-template <typename Settings>
-struct Option {
+// What an option's value is, for its checks and for completion.
+enum class ValueKind {
+  kFlag,         // no value
+  kText,         // any text
+  kFile,         // a file name
+  kDirectory,    // a directory name
+  kByte,         // a record byte: a name of values or a number in range
+  kChoice,       // a name of values
+  kCount,        // a decimal number in range
+  kEnvironment,  // the name of an environment variable
+};
+
+// What the command does with an option.
+enum class OptionId {
+  kHelp,
+  kVersion,
+  kConfig,
+  kRecord,
+  kWriteRecord,
+  kPrintConfig,
+  kField,  // one field of the record: OptionRow::field
+  kCellClass,
+  kUnderlineLinks,
+  kEncoding,
+  kPage,
+  kTitle,
+  kOutDir,
+  kJobs,
+  kQuiet,
+  kKey,
+  kKeyFile,
+  kKeyEnv,
+  kServerName,
+};
+
+struct ValueName {
+  std::string name;
+  int value;
+};
+
+struct OptionRow {
+  OptionId id;
   std::string name;  // long name without the dashes
   char shortName;    // 0 for none
   Argument argument;
-  std::string argumentName;  // shown in the help, "NAME"
-  std::string defaultText;   // shown in the help as "(default: ...)"
+  std::string argumentName;  // "NAME"; empty without an argument
+  ValueKind kind;
+  std::string defaultText;  // shown as "(default: ...)"; empty for none shown
   std::string help;
-  // Applies the option; the value is absent for an option given without one.
-  // Returns a usage error message, or the empty text.
-  std::function<std::string(Settings&, const std::optional<std::string>&)> apply;
+  const RecordField* field = nullptr;  // kField: the record field it sets
+  std::string parameter;               // the conversion's parameter it sets
+  std::vector<ValueName> values;       // names taken (kByte, kChoice)
+  long minimum = 0;                    // numbers taken (kByte, kCount)
+  long maximum = -1;                   // below minimum: none
+  std::string alone;                   // kOptional: the value when given alone
+  bool once = false;                   // given twice: a usage error
+  std::vector<OptionId> needs;         // no effect without one of these
+  std::vector<OptionId> conflicts;     // no effect beside any of these
+
+  bool TakesNumbers() const { return maximum >= minimum; }
+};
+
+struct ExitStatus {
+  int code;
+  std::string meaning;
+  std::vector<std::string> commands;  // the commands that can end with it
+};
+
+struct CommandSpec {
+  std::string name;                // "pellora" for the program's own options
+  std::vector<std::string> usage;  // whole lines, "pellora wiki [OPTION]... [FILE]"
+  std::string summary;             // one line, for the list of commands
+  std::string description;         // the paragraph under the usage lines
+  std::vector<OptionRow> options;
+  std::vector<std::string> notes;     // paragraphs after the options
+  std::vector<OptionId> oneRequired;  // exactly one of these must be given
+};
+
+// Every command, the program's own options ("pellora") first.
+const std::vector<CommandSpec>& Commands();
+
+// The command of that name; it must exist.
+const CommandSpec& FindCommand(std::string_view name);
+
+// Every exit status of the program.
+const std::vector<ExitStatus>& ExitStatuses();
+
+// The row of id in command, or null; for kField the first field row.
+const OptionRow* FindOption(const CommandSpec& command, OptionId id);
+
+// One option as given on the command line.
+struct GivenOption {
+  const OptionRow* row;
+  std::optional<std::string> value;  // absent for an option given alone
 };
 
 // The outcome of parsing a command line.
 struct ParseResult {
-  Arguments positional;  // operands, in order
-  std::string error;     // non-empty: a usage error
+  std::vector<GivenOption> given;  // in command-line order
+  Arguments positional;            // operands, in order
+  bool help = false;               // --help was given
+  std::string error;               // non-empty: a usage error
 };
 
-// Parses args[first...] against table, applying each option as it comes.
-// "--" ends the options; "-", and an argument that starts with "-" and a
-// digit (a negative number), are operands.
-template <typename Settings>
-ParseResult ParseOptions(const Arguments& args, std::size_t first,
-                         const std::vector<Option<Settings>>& table, Settings& settings) {
-  ParseResult result;
-  bool optionsEnded = false;
-  for (std::size_t i = first; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool negativeNumber = arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-' || negativeNumber) {
-      result.positional.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    const Option<Settings>* option = nullptr;
-    std::string name;
-    std::optional<std::string> value;
-    if (arg[1] == '-') {
-      const std::size_t equals = arg.find('=');
-      name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-      if (equals != std::string::npos) value = arg.substr(equals + 1);
-      for (const Option<Settings>& row : table) {
-        if (row.name == name) option = &row;
-      }
-    } else if (arg.size() == 2) {
-      for (const Option<Settings>& row : table) {
-        if (row.shortName != 0 && row.shortName == arg[1]) option = &row;
-      }
-    }
-    if (!option) {
-      result.error = "unknown option " + arg;
-      return result;
-    }
-    const std::string shown = "--" + option->name;
-    if (option->argument == Argument::kNone && value) {
-      result.error = "option " + shown + " takes no value";
-      return result;
-    }
-    if (option->argument == Argument::kRequired && !value) {
-      if (i + 1 >= args.size()) {
-        result.error = "option " + shown + " needs a value";
-        return result;
-      }
-      value = args[++i];
-    }
-    result.error = option->apply(settings, value);
-    if (!result.error.empty()) return result;
-  }
-  return result;
-}
+// Parses args[first...] against command's options and checks each value
+// against its row (names, range, once). "--" ends the options; "-", and an
+// argument that starts with "-" and a digit (a negative number), are
+// operands.
+ParseResult ParseOptions(const Arguments& args, std::size_t first, const CommandSpec& command);
+
+// What is wrong with the combination of options given, from the table: an
+// option without one it needs, an option beside one that takes its effect
+// away, none or two of the options of which one is required. Empty when
+// nothing is.
+std::string CheckCombination(const CommandSpec& command, const std::vector<GivenOption>& given);
+
+// Whether id was given.
+bool Given(const std::vector<GivenOption>& given, OptionId id);
+
+// "--name" of a row.
+std::string LongName(const OptionRow& row);
+
+// The names a row takes and its numbers, "off, on or a number 0-255".
+std::string AcceptedValues(const OptionRow& row);
 
 // Lays out text in lines of at most width characters, each after indent
 // spaces; a word longer than a line stands alone.
@@ -104,19 +198,19 @@ std::string WrapText(const std::string& text, std::size_t indent, std::size_t wi
 
 // One option's help entry: its names and argument, then the help text and
 // the default, wrapped into the column beside them.
-std::string FormatOptionHelp(char shortName, const std::string& name, Argument argument,
-                             const std::string& argumentName, const std::string& help,
-                             const std::string& defaultText);
+std::string FormatOptionHelp(const OptionRow& row);
 
-template <typename Settings>
-std::string FormatOptions(const std::vector<Option<Settings>>& table) {
-  std::string out = "Options:\n";
-  for (const Option<Settings>& row : table) {
-    out += FormatOptionHelp(row.shortName, row.name, row.argument, row.argumentName, row.help,
-                            row.defaultText);
-  }
-  return out;
-}
+// "Options:" and every option's entry.
+std::string FormatOptions(const std::vector<OptionRow>& rows);
+
+// The whole help text of a command: usage, description, options, notes,
+// exit statuses.
+std::string CommandHelp(const CommandSpec& command);
+
+// The generated descriptions of the table (option_docs.cpp).
+std::string OptionsJson(std::string_view programVersion);
+std::string ManualPage(std::string_view programVersion);
+std::string BashCompletion();
 
 }  // namespace pellora::tool
 

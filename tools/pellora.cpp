@@ -13,33 +13,6 @@
 
 namespace pellora::tool {
 
-const char kExitStatusHelp[] =
-    "Exit status:\n"
-    "  0  success\n"
-    "  1  usage error: an unknown option, a missing or invalid value, a malformed\n"
-    "     configuration file\n"
-    "  2  a file cannot be read or written, a record file is not 644 bytes, or an\n"
-    "     encryption or session operation failed, or the program ran out of memory\n"
-    "  3  the page is not valid UTF-8 (pellora wiki --encoding utf-8)\n";
-
-namespace {
-
-constexpr const char* kUsage =
-    "Usage: pellora COMMAND [OPTION]... [ARGUMENT]...\n"
-    "\n"
-    "Commands:\n"
-    "  wiki      convert a wiki page to HTML\n"
-    "  encrypt   encrypt a text under a key, as hexadecimal text\n"
-    "  decrypt   decrypt hexadecimal text under a key\n"
-    "  session   encrypt or decrypt a session identifier\n"
-    "\n"
-    "Run 'pellora COMMAND --help' for a command's options.\n"
-    "  -h, --help     show this help\n"
-    "      --version  show the version numbers\n"
-    "\n";
-
-}  // namespace
-
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "pellora: %s\nUse --help for more info.\n", message.c_str());
   return kExitUsage;
@@ -86,17 +59,19 @@ int PrintText(std::string_view text) {
 namespace {
 
 int Run(int argc, char** argv) {
+  const CommandSpec& program = FindCommand("pellora");
   if (argc < 2) {
-    std::fputs(kUsage, stderr);
-    std::fputs(kExitStatusHelp, stderr);
+    std::fputs(CommandHelp(program).c_str(), stderr);
     return kExitUsage;
   }
   const std::string command = argv[1];
   const Arguments args(argv + 2, argv + argc);
-  if (command == "-h" || command == "--help") {
-    return PrintText(std::string(kUsage) + kExitStatusHelp);
-  }
-  if (command == "--version") {
+  if (command.size() > 1 && command[0] == '-') {
+    // The program's own options stand alone.
+    const ParseResult parsed = ParseOptions(Arguments{command}, 0, program);
+    if (!parsed.error.empty()) return UsageError(parsed.error);
+    if (!parsed.positional.empty()) return UsageError("unknown option " + command);
+    if (parsed.help) return PrintText(CommandHelp(program));
     // The release version of the library the program runs with, then the
     // numbers of Pellora2.dll's version resource.
     return PrintText("pellora " + std::string(Version()) +
@@ -107,7 +82,6 @@ int Run(int argc, char** argv) {
   if (command == "encrypt") return RunEncrypt(args);
   if (command == "decrypt") return RunDecrypt(args);
   if (command == "session") return RunSession(args);
-  if (command.size() > 1 && command[0] == '-') return UsageError("unknown option " + command);
   return UsageError("unknown command " + command);
 }
 

@@ -26,7 +26,6 @@ namespace pellora::tool {
 namespace {
 
 struct WikiSettings {
-  bool help = false;
   std::optional<std::string> configFile;
   std::optional<std::string> recordFile;
   std::optional<std::string> writeRecordFile;
@@ -39,212 +38,35 @@ struct WikiSettings {
   bool page = false;
   std::optional<std::string> title;
   std::optional<std::string> outDir;
+  unsigned jobs = 0;  // 0: one per processor
   bool quiet = false;
 };
 
-using WikiOption = Option<WikiSettings>;
-
-// Stores a file-name option once; a second one is a usage error.
-WikiOption FileOption(std::string name, std::string help, std::string defaultText,
-                      std::optional<std::string> WikiSettings::*member) {
-  const std::string shown = "--" + name;
-  return {std::move(name),
-          0,
-          Argument::kRequired,
-          "FILE",
-          std::move(defaultText),
-          std::move(help),
-          [member, shown](WikiSettings& s, const std::optional<std::string>& value) {
-            if (s.*member) return "option " + shown + " given twice";
-            s.*member = *value;
-            return std::string();
-          }};
-}
-
-// An option without a value that switches member on.
-WikiOption SwitchOption(std::string name, char shortName, std::string defaultText, std::string help,
-                        bool WikiSettings::*member) {
-  return {std::move(name),
-          shortName,
-          Argument::kNone,
-          "",
-          std::move(defaultText),
-          std::move(help),
-          [member](WikiSettings& s, const std::optional<std::string>&) {
-            s.*member = true;
-            return std::string();
-          }};
-}
-
-// An option whose value is stored in member as given; the last one counts.
-template <typename Member>
-WikiOption TextOption(std::string name, std::string argumentName, std::string defaultText,
-                      std::string help, Member WikiSettings::*member) {
-  return {std::move(name),
-          0,
-          Argument::kRequired,
-          std::move(argumentName),
-          std::move(defaultText),
-          std::move(help),
-          [member](WikiSettings& s, const std::optional<std::string>& value) {
-            s.*member = *value;
-            return std::string();
-          }};
-}
-
-// Where the configuration comes from, and where it goes instead of a page.
-void AddConfigurationOptions(std::vector<WikiOption>& table) {
-  table.push_back(FileOption("config", "read settings from a configuration file (see below)",
-                             "none", &WikiSettings::configFile));
-  table.push_back(FileOption("record",
-                             "start from the 644-byte configuration record in FILE, as "
-                             "InitWikiPage takes it",
-                             "the library's defaults", &WikiSettings::recordFile));
-  table.push_back(FileOption("write-record",
-                             "write the configuration record to FILE (- for standard output) "
-                             "instead of converting a page",
-                             "none", &WikiSettings::writeRecordFile));
-  table.push_back(SwitchOption("print-config", 0, "off",
-                               "print the configuration as a configuration file instead of "
-                               "converting a page",
-                               &WikiSettings::printConfig));
-}
-
-// The option that sets one field of the record; its default is the field's
-// value in defaults. A byte field that is a switch may be given alone, for on.
-WikiOption FieldOption(const RecordField& field, const WikiConfig& defaults) {
-  std::string defaultText = FieldValue(defaults, field);
-  if (defaultText.empty()) defaultText = "empty";
-  std::string help(field.help);
-  Argument argument = Argument::kRequired;
-  if (field.IsByte()) {
-    const bool isSwitch = field.names.size() == 2 && field.names[1].name == "on";
-    if (isSwitch && field.key != "reserved-flag") {
-      argument = Argument::kOptional;
-      help += "; alone: on";
+// The settings of the options given, each applied in command-line order.
+WikiSettings Apply(const std::vector<GivenOption>& given) {
+  WikiSettings s;
+  for (const GivenOption& option : given) {
+    const std::string value = option.value ? *option.value : option.row->alone;
+    switch (option.row->id) {
+      case OptionId::kConfig: s.configFile = value; break;
+      case OptionId::kRecord: s.recordFile = value; break;
+      case OptionId::kWriteRecord: s.writeRecordFile = value; break;
+      case OptionId::kPrintConfig: s.printConfig = true; break;
+      case OptionId::kField: s.fields.emplace_back(option.row->field, value); break;
+      case OptionId::kCellClass: s.cellClass = value; break;
+      case OptionId::kUnderlineLinks: s.underline = true; break;
+      case OptionId::kEncoding:
+        s.encoding = value == "windows-1252" ? Encoding::kWindows1252 : Encoding::kUtf8;
+        break;
+      case OptionId::kPage: s.page = true; break;
+      case OptionId::kTitle: s.title = value; break;
+      case OptionId::kOutDir: s.outDir = value; break;
+      case OptionId::kJobs: s.jobs = static_cast<unsigned>(std::stoul(value)); break;
+      case OptionId::kQuiet: s.quiet = true; break;
+      default: break;  // --help, and no other row of the wiki command
     }
-    help += "; " + NameList(field) + " or a number 0-255";
   }
-  return {std::string(field.key),
-          0,
-          argument,
-          std::string(field.argumentName),
-          defaultText,
-          help,
-          [f = &field](WikiSettings& s, const std::optional<std::string>& value) {
-            s.fields.emplace_back(f, value ? *value : std::string("on"));
-            return std::string();
-          }};
-}
-
-WikiOption EncodingOption() {
-  return {"encoding",
-          0,
-          Argument::kRequired,
-          "ENCODING",
-          "utf-8",
-          "encoding of the page, the option values, the configuration file and the output: "
-          "utf-8 or windows-1252",
-          [](WikiSettings& s, const std::optional<std::string>& value) {
-            if (*value == "utf-8") {
-              s.encoding = Encoding::kUtf8;
-            } else if (*value == "windows-1252") {
-              s.encoding = Encoding::kWindows1252;
-            } else {
-              return "invalid value '" + *value + "' for --encoding (utf-8, windows-1252)";
-            }
-            return std::string();
-          }};
-}
-
-// How a page is converted and written.
-void AddConversionOptions(std::vector<WikiOption>& table) {
-  table.push_back(TextOption("cell-class", "CLASS", "empty",
-                             "class attribute of every table cell, written unescaped",
-                             &WikiSettings::cellClass));
-  table.push_back(SwitchOption("underline-links", 0, "off",
-                               "links become underlined text without anchors",
-                               &WikiSettings::underline));
-  table.push_back(EncodingOption());
-  table.push_back(SwitchOption("page", 0, "off",
-                               "write a whole HTML document with a charset and a small "
-                               "stylesheet, not only the fragment",
-                               &WikiSettings::page));
-  table.push_back(TextOption("title", "TEXT",
-                             "the FILE name, or \"standard input\"; with --out-dir each page's "
-                             "file name",
-                             "title of the document with --page", &WikiSettings::title));
-}
-
-// Many pages into a directory.
-void AddBatchOptions(std::vector<WikiOption>& table) {
-  table.push_back(FileOption("out-dir",
-                             "convert every FILE, and every *.wiki file under a directory given "
-                             "as FILE, into DIR (see below)",
-                             "none", &WikiSettings::outDir));
-  table.back().argumentName = "DIR";
-  table.push_back(SwitchOption(
-      "quiet", 'q', "off", "with --out-dir: no progress bar and no summary", &WikiSettings::quiet));
-}
-
-std::vector<WikiOption> BuildWikiOptions() {
-  std::vector<WikiOption> table;
-  AddConfigurationOptions(table);
-  const WikiConfig defaults = Configuration().ToRecord();
-  for (const RecordField& field : RecordFields()) table.push_back(FieldOption(field, defaults));
-  AddConversionOptions(table);
-  AddBatchOptions(table);
-  table.push_back(SwitchOption("help", 'h', "", "show this help", &WikiSettings::help));
-  return table;
-}
-
-const std::vector<WikiOption>& WikiOptions() {
-  static const std::vector<WikiOption> table = BuildWikiOptions();
-  return table;
-}
-
-std::string WikiHelp() {
-  std::string help =
-      "Usage: pellora wiki [OPTION]... [FILE]\n"
-      "  or:  pellora wiki --out-dir DIR [OPTION]... FILE...\n"
-      "Convert the wiki page in FILE (or standard input when FILE is absent or -)\n"
-      "to HTML on standard output, or many pages into files under DIR.\n"
-      "\n";
-  help += FormatOptions(WikiOptions());
-  help +=
-      "\n"
-      "The configuration is built from the library's defaults, then --record, then\n"
-      "--config, then the options above in their order.\n"
-      "\n"
-      "A configuration file holds \"key = value\" lines; the keys are the option names\n"
-      "from server-name to emoticons, without the dashes. Blank lines and lines that\n"
-      "start with # are skipped. A value may be written in double quotes, with the\n"
-      "escapes \\\" \\\\ and \\xHH (a byte of the record); a text ends at \\x00, and\n"
-      "the bytes after it are kept after its terminator. --print-config writes one\n"
-      "that reads back as the same record.\n"
-      "\n"
-      "With --encoding utf-8 the page is turned into Windows-1252 for the converter,\n"
-      "every character Windows-1252 lacks written as a reference such as &#937;, and\n"
-      "the HTML turned back into UTF-8; a byte order mark at the start is dropped.\n"
-      "Option and configuration values must be characters of Windows-1252. With\n"
-      "--encoding windows-1252 bytes pass through unchanged.\n"
-      "\n"
-      "A page is converted up to its first zero byte, with a warning.\n"
-      "\n"
-      "With --out-dir every page is converted, in parallel, under the same\n"
-      "configuration into DIR/PATH.html, where PATH is the page's path relative to\n"
-      "the directory walked, or for a FILE relative to the current directory, less\n"
-      "its .wiki ending; a FILE given by an absolute path or leaving the current\n"
-      "directory through .. goes into DIR by its file name alone. Directories are\n"
-      "walked for *.wiki files without following symbolic links. Two pages with the\n"
-      "same output file are a usage error before anything is written; existing\n"
-      "files are overwritten. A page that fails is reported on its own line and the\n"
-      "rest go on; the exit status is the highest any single page would give. A\n"
-      "progress bar (when standard error is a terminal) and a summary go to\n"
-      "standard error.\n"
-      "\n";
-  help += kExitStatusHelp;
-  return help;
+  return s;
 }
 
 // The line of a text that holds offset, counted from 1.
@@ -445,10 +267,14 @@ int ConvertSinglePage(const PageSettings& settings, const std::string& file) {
 }  // namespace
 
 int RunWiki(const Arguments& args) {
-  WikiSettings settings;
-  const ParseResult parsed = ParseOptions(args, 0, WikiOptions(), settings);
+  const CommandSpec& command = FindCommand("wiki");
+  const ParseResult parsed = ParseOptions(args, 0, command);
   if (!parsed.error.empty()) return UsageError(parsed.error);
-  if (settings.help) return PrintText(WikiHelp());
+  if (parsed.help) return PrintText(CommandHelp(command));
+  if (const std::string problem = CheckCombination(command, parsed.given); !problem.empty()) {
+    return UsageError(problem);
+  }
+  const WikiSettings settings = Apply(parsed.given);
   const std::string problem = UsageProblem(settings, parsed.positional);
   if (!problem.empty()) return UsageError(problem);
 
@@ -461,7 +287,7 @@ int RunWiki(const Arguments& args) {
   }
   if (!Converting(settings)) return kExitOk;
   if (settings.outDir) {
-    return RunBatch(pageSettings, BatchOptions{*settings.outDir, settings.quiet},
+    return RunBatch(pageSettings, BatchOptions{*settings.outDir, settings.quiet, settings.jobs},
                     parsed.positional);
   }
   return ConvertSinglePage(pageSettings, parsed.positional.empty() ? "-" : parsed.positional[0]);
