@@ -13,6 +13,10 @@ bash web/build.sh --test
 cmake -S web/native -B build-web/native -DCMAKE_BUILD_TYPE=Release -Wno-dev >/dev/null
 cmake --build build-web/native -j "$(build_jobs)" --target web_native pellora
 node --test web/test/*.test.mjs
+# package.json, the module's version export and pellora --version against
+# CMakeLists.txt's project(VERSION).
+/usr/bin/python3 tests/surfaces/check_versions.py --package-json web/package.json \
+  --module web/dist/pellora.mjs --cli build-web/native/pellora/tools/pellora
 bash web/test/package.sh
 /usr/bin/python3 web/editor/check_editor.py --pellora build-web/native/pellora/tools/pellora \
   --out build-web/editor

@@ -15,6 +15,7 @@ cd "$work/app"
 npm init -y >/dev/null
 npm install --no-audit --no-fund --silent "$tarball"
 test -f node_modules/pellora/pellora.d.ts
+cmp node_modules/pellora/LICENSE "$web/../LICENSE"
 node --input-type=module -e "
 import createPellora, { PelloraError, version } from 'pellora';
 import { createRequire } from 'node:module';
