@@ -26,7 +26,12 @@ std::string Refusal(Call call) {
 TEST(Utf8Api, PageThatIsNotUtf8IsRefusedWithItsOffset) {
   const pellora::Configuration config;
   // After a byte order mark and "ab", a lead byte with no continuation.
-  EXPECT_EQ(Refusal([&] { pellora::ConvertPageUtf8("\xEF\xBB\xBF" "ab\xC3(", config); }),
+  EXPECT_EQ(Refusal([&] {
+              pellora::ConvertPageUtf8(
+                  "\xEF\xBB\xBF"
+                  "ab\xC3(",
+                  config);
+            }),
             "ConvertPageUtf8: the page is not UTF-8 at byte offset 5");
   EXPECT_EQ(Refusal([&] { pellora::ConvertPageUtf8("\xED\xA0\x80", config); }),
             "ConvertPageUtf8: the page is not UTF-8 at byte offset 0");  // a surrogate

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""The pellora program's surface of the table of shared cases (README.md).
+
+    cli_runner.py PELLORA [cases.json]
+
+Each case runs the program as a user would: pellora wiki (UTF-8, the
+default --encoding) with the page on standard input, pellora encrypt,
+decrypt and session. Option names are the table's in the program's style
+(attachment_icons: --attachment-icons), every one of them an option that
+'pellora wiki --help' lists. Prints one line per failure and
+'N passed, N failed'; exit status 1 on a failure.
+"""
+
+import json
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+
+
+class Runner:
+    def __init__(self, pellora):
+        self.pellora = pellora
+        self.passed = 0
+        self.failed = 0
+        self.options = self.listed_options()
+
+    def run(self, args, stdin=b""):
+        done = subprocess.run([self.pellora] + args, input=stdin, capture_output=True, timeout=60)
+        return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+
+    def listed_options(self):
+        status, out, _ = self.run(["wiki", "--help"])
+        if status != 0:
+            sys.exit("cli_runner: pellora wiki --help exited %d" % status)
+        return set(re.findall(r"^\s+(?:-\w, )?--([a-z0-9-]+)", out.decode(), re.M))
+
+    def report(self, ok, what, detail=""):
+        if ok:
+            self.passed += 1
+        else:
+            self.failed += 1
+            print("FAIL %s%s" % (what, ": " + detail if detail else ""))
+
+    def option_args(self, name, value):
+        """The command-line words of one option of the table."""
+        option = name.replace("_", "-")
+        if option not in self.options:
+            raise LookupError("--%s is not an option of pellora wiki" % option)
+        if value is True:
+            return ["--" + option] if option == "underline-links" else ["--%s=on" % option]
+        if value is False:
+            return [] if option == "underline-links" else ["--%s=off" % option]
+        return ["--%s=%s" % (option, value)]
+
+    def convert(self, page, options):
+        args = ["wiki"]
+        for name, value in options.items():
+            args += self.option_args(name, value)
+        return self.run(args, page.encode("utf-8"))
+
+    def text(self, case):
+        status, out, err = self.convert(case["page"], case.get("options", {}))
+        html = out.decode("utf-8", "replace")
+        self.report(status == 0 and html == case["html"], "text: " + case["name"],
+                    "exit %d, %r %s" % (status, html, err.strip()))
+
+    def option(self, case):
+        name, value = case["option"], case["value"]
+        what = "option %s = %r" % (name, value)
+        options = dict(case.get("with", {}))
+        options[name] = value
+        try:
+            status, out, err = self.convert(case.get("page", "x"), options)
+        except LookupError as error:
+            self.report(False, what, str(error))
+            return
+        if case["accepted"]:
+            html = out.decode("utf-8", "replace")
+            self.report(status == 0 and html == case["html"], what,
+                        "exit %d, %r %s" % (status, html, err.strip()))
+        else:
+            # A usage error, for the table's reason, naming the option.
+            shown = "--" + name.replace("_", "-")
+            self.report(status == 1 and case["reason"] in err and shown in err, what,
+                        "exit %d, %r" % (status, err.strip()))
+
+    def error(self, case):
+        operation, a = case["operation"], case["arguments"]
+        what = "error: %s %r" % (operation, a)
+        if operation == "decrypt_session_id":
+            status, out, err = self.run(["session", "decrypt", "--server-name", a["server_name"],
+                                         "--", a["session_id"]])
+            numbers = "%d %d\n" % (case["first"], case["second"])
+            self.report(out.decode() == numbers, what + " numbers", repr(out))
+        elif operation == "decrypt_text":
+            status, out, err = self.run(["decrypt", "--key", a["key"], "--", a["hex"]])
+        elif operation == "encrypt_text":
+            status, out, err = self.run(["encrypt", "--key", a["key"], "--", a["text"]])
+        else:
+            raise LookupError("unknown operation " + operation)
+        # The program's failure status is 2 for every code; the reason goes
+        # to standard error.
+        self.report(status == 2 and case["reason"] in err, what,
+                    "exit %d, %r" % (status, err.strip()))
+
+    def crypt(self, case):
+        what = "crypt: %r" % case["text"]
+        status, out, err = self.run(["encrypt", "--key", case["key"], "--", case["text"]])
+        self.report(status == 0 and out.decode() == case["hex"] + "\n", what + " encrypt",
+                    "exit %d, %r %s" % (status, out, err.strip()))
+        status, out, err = self.run(["decrypt", "--key", case["key"], "--", case["hex"]])
+        self.report(status == 0 and out.decode("utf-8", "replace") == case["text"] + "\n",
+                    what + " decrypt", "exit %d, %r %s" % (status, out, err.strip()))
+
+    def session(self, case):
+        what = "session %d %d" % (case["first"], case["second"])
+        status, out, err = self.run(["session", "encrypt", "--server-name", case["server_name"],
+                                     "--", str(case["first"]), str(case["second"])])
+        self.report(status == 0 and out.decode() == case["session_id"] + "\n", what + " encrypt",
+                    "exit %d, %r %s" % (status, out, err.strip()))
+        status, out, err = self.run(["session", "decrypt", "--server-name", case["server_name"],
+                                     "--", case["session_id"]])
+        self.report(status == 0 and out.decode() == "%d %d\n" % (case["first"], case["second"]),
+                    what + " decrypt", "exit %d, %r %s" % (status, out, err.strip()))
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        sys.exit(__doc__)
+    path = Path(sys.argv[2]) if len(sys.argv) == 3 else HERE / "cases.json"
+    table = json.loads(path.read_text(encoding="utf-8"))
+    if table.get("format") != 1:
+        sys.exit("cli_runner: unknown table format")
+    runner = Runner(sys.argv[1])
+    for section, run in (("text", runner.text), ("options", runner.option),
+                         ("errors", runner.error), ("crypt", runner.crypt),
+                         ("sessions", runner.session)):
+        for case in table[section]:
+            run(case)
+    print("%d passed, %d failed" % (runner.passed, runner.failed))
+    return 1 if runner.failed or not runner.passed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
