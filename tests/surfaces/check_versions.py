@@ -2,7 +2,8 @@
 """Every surface of the library says the release version of CMakeLists.txt.
 
     check_versions.py [--cmake VERSION] [--header version.h] [--cli pellora]
-                      [--cpp surface_cpp_runner] [--package-json package.json]
+                      [--cpp surface_cpp_runner] [--options-json pellora-options.json]
+                      [--package-json package.json]
                       [--python-metadata PYTHON] [--python-module PYTHON]
                       [--module pellora.mjs] [--node NODE]
 
@@ -64,6 +65,10 @@ def cpp_version(runner: str) -> str:
     return run([runner, "--version"]).strip()
 
 
+def options_json_version(path: str) -> str:
+    return json.loads(Path(path).read_text(encoding="utf-8"))["programVersion"]
+
+
 def package_json_version(path: str) -> str:
     return json.loads(Path(path).read_text(encoding="utf-8"))["version"]
 
@@ -88,6 +93,7 @@ def main() -> int:
     parser.add_argument("--header", help="the generated pellora/version.h")
     parser.add_argument("--cli", help="the pellora program (pellora --version)")
     parser.add_argument("--cpp", help="a program that prints pellora::Version() for --version")
+    parser.add_argument("--options-json", help="the program's option table, pellora-options.json")
     parser.add_argument("--package-json", help="the npm package's package.json")
     parser.add_argument("--python-metadata", help="a Python with the pellora package installed")
     parser.add_argument("--python-module", help="a Python that imports pellora (__version__)")
@@ -104,6 +110,7 @@ def main() -> int:
         ("pellora/version.h", args.header, header_version),
         ("pellora --version", args.cli, cli_version),
         ("pellora::Version()", args.cpp, cpp_version),
+        ("pellora-options.json", args.options_json, options_json_version),
         ("package.json", args.package_json, package_json_version),
         ("Python package metadata", args.python_metadata, python_metadata_version),
         ("Python pellora.__version__", args.python_module, python_module_version),

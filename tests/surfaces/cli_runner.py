@@ -6,13 +6,15 @@
 Each case runs the program as a user would: pellora wiki (UTF-8, the
 default --encoding) with the page on standard input, pellora encrypt,
 decrypt and session. Option names are the table's in the program's style
-(attachment_icons: --attachment-icons), every one of them an option that
-'pellora wiki --help' lists. Prints one line per failure and
+(attachment_icons: --attachment-icons). Every option case is also read
+against the program's own option table, pellora-options.json beside it (the
+format tools/options.h describes): the option is one of pellora wiki's, and
+the table's verdict on the value (one of its names, a number in its range, a
+text of at most its bytes) is the case's. Prints one line per failure and
 'N passed, N failed'; exit status 1 on a failure.
 """
 
 import json
-import re
 import subprocess
 import sys
 from pathlib import Path
@@ -25,17 +27,37 @@ class Runner:
         self.pellora = pellora
         self.passed = 0
         self.failed = 0
-        self.options = self.listed_options()
+        self.options = self.option_table()
 
     def run(self, args, stdin=b""):
         done = subprocess.run([self.pellora] + args, input=stdin, capture_output=True, timeout=60)
         return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
-    def listed_options(self):
-        status, out, _ = self.run(["wiki", "--help"])
-        if status != 0:
-            sys.exit("cli_runner: pellora wiki --help exited %d" % status)
-        return set(re.findall(r"^\s+(?:-\w, )?--([a-z0-9-]+)", out.decode(), re.M))
+    def option_table(self):
+        """pellora wiki's options by long name, from pellora-options.json."""
+        path = Path(self.pellora).resolve().parent / "pellora-options.json"
+        table = json.loads(path.read_text(encoding="utf-8"))
+        if table.get("format") != "pellora-options" or table.get("version") != 1:
+            sys.exit("cli_runner: %s is not a pellora-options table of version 1" % path)
+        wiki = [c for c in table["commands"] if c["name"] == "wiki"][0]
+        return {o["long"]: o for o in wiki["options"]}
+
+    def table_verdict(self, entry, value):
+        """Whether the option table says the program takes the value."""
+        if entry["type"] == "flag":
+            return isinstance(value, bool)
+        if entry["type"] == "byte":
+            if isinstance(value, bool):
+                return True
+            if isinstance(value, int):
+                return entry["range"][0] <= value <= entry["range"][1]
+            return value in [v["name"] for v in entry["values"]]
+        if entry["type"] == "text":
+            if not isinstance(value, str):
+                return False
+            limit = entry["maxBytes"]
+            return limit is None or len(value.encode("cp1252", "replace")) <= limit
+        raise LookupError("option type %s in a case" % entry["type"])
 
     def report(self, ok, what, detail=""):
         if ok:
@@ -46,14 +68,17 @@ class Runner:
 
     def option_args(self, name, value):
         """The command-line words of one option of the table."""
-        option = name.replace("_", "-")
-        if option not in self.options:
-            raise LookupError("--%s is not an option of pellora wiki" % option)
-        if value is True:
-            return ["--" + option] if option == "underline-links" else ["--%s=on" % option]
-        if value is False:
-            return [] if option == "underline-links" else ["--%s=off" % option]
-        return ["--%s=%s" % (option, value)]
+        option = "--" + name.replace("_", "-")
+        entry = self.options.get(option)
+        if entry is None:
+            raise LookupError("%s is not an option of pellora wiki" % option)
+        if entry["type"] == "flag":
+            return [option] if value else []
+        if isinstance(value, bool):
+            # A switch's names for 1 and 0.
+            names = {v["value"]: v["name"] for v in entry["values"]}
+            return ["%s=%s" % (option, names[1 if value else 0])]
+        return ["%s=%s" % (option, value)]
 
     def convert(self, page, options):
         args = ["wiki"]
@@ -72,6 +97,11 @@ class Runner:
         what = "option %s = %r" % (name, value)
         options = dict(case.get("with", {}))
         options[name] = value
+        entry = self.options.get("--" + name.replace("_", "-"))
+        if entry is not None:
+            verdict = self.table_verdict(entry, value)
+            self.report(verdict == case["accepted"], what + " in pellora-options.json",
+                        "the option table %s it" % ("takes" if verdict else "refuses"))
         try:
             status, out, err = self.convert(case.get("page", "x"), options)
         except LookupError as error:
