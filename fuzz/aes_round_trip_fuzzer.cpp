@@ -15,8 +15,8 @@
 #include <string>
 
 #include "fuzz_input.h"
+#include "model/text_helpers.h"
 #include "pellora/pellora.hpp"
-#include "text/text.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string cipher(hex.get(), strnlen(hex.get(), hexRoom));
   if (cipher.size() != hexRoom - 1) fuzz::Fail(kTarget, "ciphertext of the wrong size");
   std::string lengthField;
-  for (int b = 0; b < 4; ++b) lengthField += text::HexByte((n >> (8 * b)) & 0xFF);
+  for (int b = 0; b < 4; ++b) lengthField += model::HexByte((n >> (8 * b)) & 0xFF);
   if (cipher.compare(0, 8, lengthField) != 0) fuzz::Fail(kTarget, "wrong length field");
   for (char c : cipher) {
     if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "model/text_helpers.h"
 #include "pellora/pellora.hpp"
-#include "text/text.h"
 
 namespace fs = std::filesystem;
 using pellora::fuzz::ConvertSeed;
@@ -184,7 +184,7 @@ void DecryptSeeds(CorpusWriter& out) {
     const std::string hex = *EncryptText(plain, key).Text;
     out.Write("aes_decrypt", std::string(1, '\0') + KeyAndText(key, hex));
     out.Write("aes_decrypt",
-              std::string(1, '\0') + KeyAndText(key, pellora::text::ToLowerAscii(hex)));
+              std::string(1, '\0') + KeyAndText(key, pellora::model::ToLowerAscii(hex)));
   }
   const std::string hex = *EncryptText("Two", "k").Text;
   for (const std::string& odd :

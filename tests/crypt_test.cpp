@@ -18,6 +18,7 @@
 #include "crypt/session.h"
 #include "crypt/text_crypt.h"
 #include "library/process_state.h"
+#include "model/text_helpers.h"
 #include "pellora/pellora.h"
 #include "pellora/pellora.hpp"
 #include "test_support.h"
@@ -78,7 +79,7 @@ std::string Encrypted(const std::string& plain, const std::string& key) {
   return run.Text();
 }
 
-std::string ToLower(const std::string& s) { return pellora::text::ToLowerAscii(s); }
+std::string ToLower(const std::string& s) { return pellora::model::ToLowerAscii(s); }
 
 // ---------------------------------------------------------------------------
 // Hexadecimal codec and memory stream.
@@ -200,7 +201,7 @@ TEST(TextEncryption, HexFormAndLengthField) {
     const std::string hex = Encrypted(std::string(c.length, 'q'), "key");
     EXPECT_EQ(hex.size(), c.digits);
     EXPECT_EQ(hex.substr(0, 8), c.lengthField);
-    EXPECT_EQ(hex, pellora::text::ToUpperAscii(hex));
+    EXPECT_EQ(hex, pellora::model::ToUpperAscii(hex));
     EXPECT_TRUE(crypt::IsHexText(hex));
   }
 }

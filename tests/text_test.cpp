@@ -4,12 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "model/text_helpers.h"
 #include "pellora/pellora.hpp"
 #include "text/text.h"
 
 namespace {
 
 using namespace pellora::text;
+using namespace pellora::model;
 
 TEST(Text, FindAndSubText) {
   EXPECT_EQ(FindText("", "abc"), 0u);

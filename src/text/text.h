@@ -25,15 +25,6 @@ std::size_t FindText(std::string_view needle, std::string_view text);
 // or less gives the empty text.
 std::string SubText(std::string_view text, std::int64_t start, std::int64_t count);
 
-// Replace the first / every non-overlapping occurrence of old by replacement.
-// The search looks only at the bytes before the first zero byte of the text
-// and of old; an empty old never matches. Inserted text is never searched.
-std::string ReplaceFirst(std::string_view text, std::string_view old, std::string_view replacement);
-std::string ReplaceAll(std::string_view text, std::string_view old, std::string_view replacement);
-// As ReplaceFirst, ASCII letters compared without regard to case.
-std::string ReplaceFirstNoCase(std::string_view text, std::string_view old,
-                               std::string_view replacement);
-
 // Without leading / trailing characters of code 0 to 32.
 std::string_view TrimLeading(std::string_view text);
 std::string_view TrimTrailing(std::string_view text);
@@ -41,8 +32,24 @@ std::string_view TrimTrailing(std::string_view text);
 constexpr char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 constexpr bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-std::string ToUpperAscii(std::string_view text);
-std::string ToLowerAscii(std::string_view text);
+
+// Whether a and b are the same text, ASCII letters in either case. Compared
+// character by character, folding only where the characters differ: with
+// the short texts it is given, the loop unrolls instead of calling a
+// library function.
+constexpr bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// Whether text ends with suffix.
+constexpr bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         std::string_view(text.data() + text.size() - suffix.size(), suffix.size()) == suffix;
+}
 
 // Appends text to out with "&", double quote, "<" and ">" as entities; out
 // is anything that takes `out += char` and `out += std::string_view`.
@@ -58,12 +65,6 @@ void AppendHtmlEscaped(Out& out, std::string_view text) {
     }
   }
 }
-
-// Every line break (CR LF, lone CR, lone LF) written as CR LF.
-std::string NormaliseLineBreaks(std::string_view text);
-
-// Two upper-case hexadecimal digits, most significant first.
-std::string HexByte(unsigned value);
 
 // Integers are read by pellora::ParseInteger (pellora.hpp), the one reading
 // the library shares with hosts and tools.

@@ -28,10 +28,11 @@ namespace {
 // eight characters, to be copied as one piece of that size.
 constexpr std::size_t kTagRoom = 8;
 struct HeadingLevel {
-  char openTag[kTagRoom];
-  char closeTag[kTagRoom];
-  std::string_view Open() const { return {openTag, 5}; }
-  std::string_view Close() const { return {closeTag, 6}; }
+  PaddedText<kTagRoom> open, close;
+  constexpr HeadingLevel(std::string_view openTag, std::string_view closeTag)
+      : open(openTag), close(closeTag) {}
+  constexpr std::string_view Open() const { return open.View(); }
+  constexpr std::string_view Close() const { return close.View(); }
 };
 
 // From the deepest level (five equals signs) to the first.

@@ -21,9 +21,9 @@ constexpr Fence kFences[] = {
     {"&lt;/code&gt;", false},
 };
 
-constexpr CodeEntity kPound = {"&pound;", 7};
-constexpr CodeEntity kEuro = {"&euro;", 6};
-constexpr CodeEntity kQuote = {"&quot;", 6};
+constexpr PaddedText<16> kPound("&pound;");
+constexpr PaddedText<16> kEuro("&euro;");
+constexpr PaddedText<16> kQuote("&quot;");
 
 }  // namespace
 
@@ -37,7 +37,7 @@ CodeFence ReadCodeFence(std::string_view line) {
   return {{}, blanks, false};
 }
 
-const CodeEntity& MapCodeCharacter(char ch) {
+const PaddedText<16>& MapCodeCharacter(char ch) {
   return ch == '\xA3' ? kPound : ch == '\x80' ? kEuro : kQuote;
 }
 

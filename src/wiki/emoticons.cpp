@@ -143,13 +143,8 @@ void ReplaceInTurn(OutputBuffer& out, std::size_t from, const Emoticon& row,
     std::size_t found = std::string::npos;
     for (std::size_t at = 0; found == std::string::npos && at + replace.size() <= text.size();
          ++at) {
-      std::size_t k = 0;
-      while (k < replace.size() &&
-             (row.anyCase ? text::UpperAscii(text[at + k]) == text::UpperAscii(replace[k])
-                          : text[at + k] == replace[k])) {
-        ++k;
-      }
-      if (k == replace.size()) found = at;
+      const std::string_view here = std::string_view(text).substr(at, replace.size());
+      if (row.anyCase ? text::EqualNoCase(here, replace) : here == replace) found = at;
     }
     if (found != std::string::npos) text.replace(found, replace.size(), tag);
   }

@@ -48,21 +48,13 @@ constexpr ToggleTags kToggleTags[ToggleCount] = {
     {"<strike>", "</strike>"}, {"<sup>", "</sup>"}, {"<sub>", "</sub>"},
 };
 
-// A tag in sixteen bytes, for the fixed-size copy.
-struct PaddedTag {
-  char text[16] = {};
-  std::size_t size = 0;
-  constexpr explicit PaddedTag(std::string_view tag) : size(tag.size()) {
-    for (std::size_t k = 0; k < tag.size() && k < sizeof text; ++k) text[k] = tag[k];
-  }
-};
-
+// The tags padded for the fixed-size copy.
 struct PaddedToggleTags {
-  PaddedTag open, close;
+  PaddedText<16> open, close;
 };
 
 constexpr PaddedToggleTags Padded(const ToggleTags& tags) {
-  return {PaddedTag(tags.open), PaddedTag(tags.close)};
+  return {PaddedText<16>(tags.open), PaddedText<16>(tags.close)};
 }
 
 constexpr PaddedToggleTags kPaddedToggleTags[ToggleCount] = {
@@ -248,11 +240,6 @@ namespace {
 constexpr std::string_view kCodeOpenEscaped = "&lt;code&gt;";
 constexpr std::string_view kCodeCloseEscaped = "&lt;/code&gt;";
 
-bool EndsWith(const OutputBuffer& out, std::size_t from, std::string_view suffix) {
-  return out.Size() - from >= suffix.size() &&
-         std::memcmp(out.Data() + out.Size() - suffix.size(), suffix.data(), suffix.size()) == 0;
-}
-
 // A prefix (at most eight characters) as the last bytes of an eight-byte
 // word read in memory order, the first character lowest: its letters in
 // lower case, and the bit that sets a letter's case at each letter, so
@@ -364,8 +351,7 @@ void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, Outp
   for (std::size_t at = nextMapped(fenceLine ? 0 : (n < 18 ? n : 18)); at < n;
        at = nextMapped(at + 1)) {
     out.Append(data + written, at - written);
-    const CodeEntity& entity = MapCodeCharacter(data[at]);
-    out.AppendFromSixteen(entity.text, entity.size);
+    out.Append(MapCodeCharacter(data[at]));
     written = at + 1;
   }
   out.Append(data + written, n - written);
@@ -477,9 +463,7 @@ class InlineScan {
   // The marker just written (its two characters) as the toggle's tag.
   bool Switch(Toggle which) {
     out_.Truncate(out_.Size() - 2);
-    const PaddedTag& tag =
-        on_[which] ? kPaddedToggleTags[which].close : kPaddedToggleTags[which].open;
-    out_.AppendFromSixteen(tag.text, tag.size);
+    out_.Append(on_[which] ? kPaddedToggleTags[which].close : kPaddedToggleTags[which].open);
     onCount_ += on_[which] ? -1 : 1;
     on_[which] = !on_[which];
     return true;
@@ -487,11 +471,12 @@ class InlineScan {
 
   // An escaped inline code tag that the ";" just written ends.
   void CodeTag() {
-    if (!EndsWith(out_, bufferAt_, "&gt;")) return;
-    if (EndsWith(out_, bufferAt_, kCodeOpenEscaped)) {
+    const std::string_view buffer = out_.View(bufferAt_);
+    if (!text::EndsWith(buffer, "&gt;")) return;
+    if (text::EndsWith(buffer, kCodeOpenEscaped)) {
       out_.Truncate(out_.Size() - kCodeOpenEscaped.size());
       out_ += "<code>";
-    } else if (EndsWith(out_, bufferAt_, kCodeCloseEscaped)) {
+    } else if (text::EndsWith(buffer, kCodeCloseEscaped)) {
       out_.Truncate(out_.Size() - kCodeCloseEscaped.size());
       out_ += "</code>";
     }

@@ -97,15 +97,6 @@ char* Write(char* to, const QuoteEscaped& escaped) {
   return WriteWithQuotes(to, escaped.text);
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    // (Folding only where the characters differ: mostly they are alike.)
-    if (a[i] != b[i] && text::LowerAscii(a[i]) != text::LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void AppendQuoteEscaped(OutputBuffer& out, std::string_view text) {
@@ -115,7 +106,7 @@ void AppendQuoteEscaped(OutputBuffer& out, std::string_view text) {
 
 bool PointsAtOwnServer(std::string_view rest, std::string_view serverName) {
   if (serverName.empty() || rest.size() < serverName.size()) return false;
-  if (!EqualNoCase(Between(rest, 0, serverName.size()), serverName)) return false;
+  if (!text::EqualNoCase(Between(rest, 0, serverName.size()), serverName)) return false;
   if (rest.size() > serverName.size()) {
     const char next = rest[serverName.size()];
     if (next != '/' && next != ':' && next != '?' && next != '#') return false;
@@ -127,16 +118,6 @@ bool PointsAtOwnServer(std::string_view rest, std::string_view serverName) {
 }
 
 namespace {
-
-// Whether target holds extension (lower case) at position at, letters in
-// either case.
-bool ExtensionAt(std::string_view target, std::size_t at, std::string_view extension) {
-  if (target.size() - at < extension.size()) return false;
-  for (std::size_t k = 0; k < extension.size(); ++k) {
-    if (text::LowerAscii(target[at + k]) != extension[k]) return false;
-  }
-  return true;
-}
 
 constexpr std::size_t kNoIcon = std::size(kIconExtensions);
 
@@ -158,7 +139,9 @@ bool FindAttachmentIcon(std::string_view target, std::size_t& found) {
     for (unsigned candidates = kExtensionCandidates(target[at + 1]) & earlier; candidates != 0;
          candidates &= candidates - 1) {
       const auto e = static_cast<std::size_t>(__builtin_ctz(candidates));
-      if (ExtensionAt(target, at, kIconExtensions[e])) {
+      if (n - at >= kIconExtensions[e].size() &&
+          text::EqualNoCase(Between(target, at, at + kIconExtensions[e].size()),
+                            kIconExtensions[e])) {
         found = e;
         earlier = (1u << e) - 1;
         break;

@@ -24,6 +24,19 @@
 
 namespace pellora::wiki {
 
+// A short constant text held in N characters, for a copy of all N with no
+// choice by its size: the characters past the text are overwritten by what
+// is written next, or lie in room reserved for them.
+template <std::size_t N>
+struct PaddedText {
+  char text[N] = {};
+  std::size_t size = 0;
+  constexpr explicit PaddedText(std::string_view t) : size(t.size()) {
+    for (std::size_t k = 0; k < t.size() && k < N; ++k) text[k] = t[k];
+  }
+  constexpr std::string_view View() const { return {text, size}; }
+};
+
 class OutputBuffer {
  public:
   OutputBuffer() = default;
@@ -94,6 +107,7 @@ class OutputBuffer {
     std::memcpy(at_, sixteen, 16);
     at_ += n;
   }
+  void Append(const PaddedText<16>& text) { AppendFromSixteen(text.text, text.size); }
   void Append(std::string_view text) { Append(text.data(), text.size()); }
   OutputBuffer& operator+=(std::string_view text) {
     Append(text);

@@ -107,13 +107,8 @@ CodeFence ReadCodeFence(std::string_view line);
 
 // What one of the characters a code block maps becomes: the pound sign
 // (0xA3) and the euro sign (0x80) of Windows-1252 and the double quote are
-// written as entities, each given in sixteen characters of which the first
-// `size` count, for a fixed-size copy (OutputBuffer::AppendFromSixteen).
-struct CodeEntity {
-  char text[16];
-  std::size_t size;
-};
-const CodeEntity& MapCodeCharacter(char ch);
+// written as entities, each padded for a fixed-size copy.
+const PaddedText<16>& MapCodeCharacter(char ch);
 
 // ***  Block stage  ***
 

@@ -12,19 +12,6 @@ namespace {
 constexpr std::string_view kTableStartTag =
     "<table cellspacing=\"1\" cellpadding=\"2\" border=\"1\" width=\"100%\">";
 
-// Compared character by character: with the short constant texts below,
-// the loops unroll instead of calling memcmp for every row.
-bool SameAt(const char* at, std::string_view part) {
-  for (std::size_t k = 0; k < part.size(); ++k) {
-    if (at[k] != part[k]) return false;
-  }
-  return true;
-}
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && SameAt(text.data() + text.size() - suffix.size(), suffix);
-}
-
 constexpr std::string_view kRowEndTag = "</td></tr>";
 
 char* CopyTo(char* to, std::string_view text) {
@@ -41,7 +28,7 @@ struct RowText {
 
 RowText ReadRow(std::string_view trimmed) {
   const std::string_view probe = text::TrimTrailing(trimmed);
-  return {probe, EndsWith(probe, "||") && probe.size() >= 4};
+  return {probe, text::EndsWith(probe, "||") && probe.size() >= 4};
 }
 
 // A row of the table: its start tags (and the table's when none is open),

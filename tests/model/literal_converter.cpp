@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "model/reference/stages.h"
+#include "model/text_helpers.h"
 #include "text/text.h"
 
 namespace pellora::model {
@@ -12,9 +13,7 @@ namespace {
 
 using reference::PageSettings;
 using text::FindText;
-using text::ReplaceFirst;
 using text::SubText;
-using text::ToUpperAscii;
 
 using Int = std::int64_t;
 
@@ -209,7 +208,7 @@ std::string LiteralConvertPage(std::string_view page, const WikiConfig& config,
   if (rest.empty()) return "<br>Pellora Format Parsing Error, no content passed.<br>";
   const std::string cell(cellClass.substr(0, cellClass.find('\0')));
   const PageSettings settings = reference::MakePageSettings(config, cell, underlineLinks);
-  rest = text::NormaliseLineBreaks(rest);
+  rest = NormaliseLineBreaks(rest);
   reference::ConverterState state;
   std::string result;
 

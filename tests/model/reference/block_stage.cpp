@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/reference/stages.h"
+#include "model/text_helpers.h"
 #include "text/text.h"
 
 namespace pellora::model::reference {
@@ -79,15 +80,15 @@ std::string RenderHeadings(std::string text, bool codeBlockOpen) {
     if (!Contains(text, h.open)) continue;
     // The opening marker counts only when a closing marker follows the
     // replacement somewhere in the line.
-    std::string trial = text::ReplaceFirst(text, h.open, h.openTag);
-    if (Contains(trial, h.close)) text = text::ReplaceFirst(trial, h.close, h.closeTag);
+    std::string trial = ReplaceFirst(text, h.open, h.openTag);
+    if (Contains(trial, h.close)) text = ReplaceFirst(trial, h.close, h.closeTag);
   }
   return text;
 }
 
 std::string RenderRule(std::string text) {
   if (!Contains(text, "----")) return text;
-  return text::ReplaceAll(text::ReplaceFirst(text, "----", "<HR>"), "-", "");
+  return ReplaceAll(ReplaceFirst(text, "----", "<HR>"), "-", "");
 }
 
 BlockLine RenderBlock(std::string_view line, ConverterState& state, const PageSettings& settings) {
@@ -165,7 +166,6 @@ BlockLine RenderBlock(std::string_view line, ConverterState& state, const PageSe
 // The open lists live on a stack of at most 50 entries. An item opens at most
 // one list per line, when fewer lists of its own kind are open than its level
 // (its leading spaces halved); the block stage closes deeper lists after it.
-using text::ReplaceFirst;
 
 namespace lists_local {
 
@@ -338,7 +338,7 @@ std::string RenderTableLine(std::string_view line, std::string_view cellClass, b
   // The row without its line break; also the probe for the row test. "||" and
   // "|||" alone would share their bars with the first cell, so a row needs at
   // least four characters.
-  const std::string probe(text::TrimTrailing(text::ReplaceFirst(trimmed, "<br>", "")));
+  const std::string probe(text::TrimTrailing(ReplaceFirst(trimmed, "<br>", "")));
   if (!StartsWith(trimmed, "||") || !EndsWith(probe, "||") || probe.size() < 4) {
     if (!tableOpen) return std::string(trimmed);
     tableOpen = false;
@@ -359,10 +359,10 @@ std::string RenderTableLine(std::string_view line, std::string_view cellClass, b
   separator += cellClass;
   separator += "\">";
 
-  std::string row = text::ReplaceFirst(probe, "||", firstCell);
+  std::string row = ReplaceFirst(probe, "||", firstCell);
   row.resize(row.size() - 2);
   row += "</td></tr>";
-  front += text::ReplaceAll(row, "||", separator);
+  front += ReplaceAll(row, "||", separator);
   return front;
 }
 
@@ -476,7 +476,7 @@ int DetectEmoticon(std::string_view text, const PageSettings& settings) {
       !Contains(text, " /")) {
     return 0;
   }
-  const std::string upper = text::ToUpperAscii(text);
+  const std::string upper = ToUpperAscii(text);
   for (int row = 0; row < kEmoticonCount; ++row) {
     for (std::string_view detect : kEmoticons[row].detect) {
       if (!detect.empty() && Contains(upper, detect)) return row + 1;
@@ -497,8 +497,7 @@ std::string ReplaceEmoticon(std::string_view text, int code, const PageSettings&
   std::string out(text);
   for (std::string_view replace : row.replace) {
     if (replace.empty()) continue;
-    out = row.anyCase ? text::ReplaceFirstNoCase(out, replace, tag)
-                      : text::ReplaceFirst(out, replace, tag);
+    out = row.anyCase ? ReplaceFirstNoCase(out, replace, tag) : ReplaceFirst(out, replace, tag);
   }
   return out;
 }
@@ -587,7 +586,7 @@ bool PointsAtOwnServer(std::string_view rest, std::string_view serverName) {
 
 std::string AddAttachmentIcon(std::string linkText, std::string_view target,
                               const PageSettings& settings) {
-  const std::string lower = text::ToLowerAscii(target);
+  const std::string lower = ToLowerAscii(target);
   if (lower.find('.') == std::string::npos) return linkText;
   std::string icon;
   for (std::string_view extension : kIconExtensions) {
