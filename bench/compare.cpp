@@ -2,7 +2,8 @@
 //
 //   pellora_compare [--repetitions N] [--quick] [--only SECTION]
 //
-// SECTION is one of converter, small, worst, growth, ecb, encrypt, memory;
+// SECTION is one of converter, small, worst, growth, encoding, ecb, encrypt,
+// memory;
 // --quick uses 4 MiB instead of 16 MiB for the converter's pages (and 1 MiB
 // for the worst forms). --smoke runs everything
 // once at 4 MiB and judges nothing but that the peers agree with the library
@@ -13,7 +14,8 @@
 // size and mix, against memcpy of the page, and against the single pass of
 // floor.h (the least any converter that stops at the markup's characters
 // could cost: it finds them and copies, nothing more); the growth of the converter on
-// every worst-form input from 4 to 16 MiB (and 1 to 16 MiB); AES-128 ECB over
+// every worst-form input from 4 to 16 MiB (and 1 to 16 MiB); the
+// Windows-1252/UTF-8 conversions, both ways, on the realistic page; AES-128 ECB over
 // 1 MiB through the stream operations with the table and the AES-instruction
 // engines against OpenSSL's EVP on its three paths (AES-NI, SSSE3 without
 // AES-NI, tables) and memcpy; AESEncrypt of a 24-character text against
@@ -52,6 +54,7 @@
 #include "crypt/memory_stream.h"
 #include "floor.h"
 #include "pellora/pellora.h"
+#include "pellora/pellora.hpp"
 #include "wiki/converter.h"
 
 namespace {
@@ -519,6 +522,56 @@ int main(int argc, char** argv) {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // glibc's starting value, kept fixed from here on
 #endif
+  }
+
+  // --- The Windows-1252/UTF-8 conversions on an ASCII-heavy page, both ways.
+  if (Want("encoding")) {
+    const std::string windows1252 = pellora::bench::RealisticWiki(big);
+    const std::string utf8 = pellora::Windows1252ToUtf8(windows1252);
+    std::size_t high = 0;
+    for (char c : windows1252) high += static_cast<unsigned char>(c) >= 0x80;
+    // Whole, and in the pieces of 9 KB the batch benchmark's pages have.
+    constexpr std::size_t kPiece = 9000;
+    std::string sink;
+    std::size_t total = 0;
+    const std::vector<double> t = Medians({
+        [&] { sink = pellora::Windows1252ToUtf8(windows1252); },
+        [&] { sink = pellora::Utf8ToWindows1252(utf8, pellora::Unmappable::Reference).Bytes; },
+        Memcpy(big),
+        [&] {
+          for (std::size_t at = 0; at < windows1252.size(); at += kPiece)
+            total +=
+                pellora::Windows1252ToUtf8(std::string_view(windows1252).substr(at, kPiece)).size();
+        },
+        [&] {
+          for (std::size_t at = 0; at < utf8.size(); at += kPiece)
+            total += pellora::Utf8ToWindows1252(std::string_view(utf8).substr(at, kPiece),
+                                                pellora::Unmappable::Reference)
+                         .Bytes.size();
+        },
+    });
+    const bool same =
+        pellora::Utf8ToWindows1252(utf8, pellora::Unmappable::Refuse).Bytes == windows1252;
+    if (!same) ++gMissed;
+    std::printf(
+        "\nWindows-1252 and UTF-8, the realistic page (%.1f MiB, %.3f %% of its bytes above "
+        "0x7F; %s)\n",
+        windows1252.size() / double(kMiB), 100.0 * high / windows1252.size(),
+        same ? "round trip exact" : "ROUND TRIP DIFFERS");
+    const double toUtf8 = MBps(windows1252.size(), t[0]) / 1000;
+    const double fromUtf8 = MBps(utf8.size(), t[1]) / 1000;
+    std::printf("  %-49s %10.2f GB/s\n", "Windows1252ToUtf8", toUtf8);
+    std::printf("  %-49s %10.2f GB/s\n", "Utf8ToWindows1252 (references)", fromUtf8);
+    std::printf("  %-49s %10.2f GB/s\n", "memcpy of the same size", MBps(big, t[2]) / 1000);
+    const double toUtf8Pieces = MBps(windows1252.size(), t[3]) / 1000;
+    const double fromUtf8Pieces = MBps(utf8.size(), t[4]) / 1000;
+    std::printf("  %-49s %10.2f GB/s\n", "Windows1252ToUtf8, 9 KB at a time", toUtf8Pieces);
+    std::printf("  %-49s %10.2f GB/s\n", "Utf8ToWindows1252, 9 KB at a time", fromUtf8Pieces);
+    Target("Windows1252ToUtf8, GB/s of Windows-1252 read", toUtf8, 2.0);
+    Target("Utf8ToWindows1252, GB/s of UTF-8 read", fromUtf8, 2.0);
+    Target("Windows1252ToUtf8 9 KB at a time, GB/s", toUtf8Pieces, 2.0);
+    Target("Utf8ToWindows1252 9 KB at a time, GB/s", fromUtf8Pieces, 2.0);
+    if (total == 0) std::printf("  (nothing converted)\n");
   }
 
   // --- AES-128 ECB, 1 MiB.

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "model/reference/encoding_reference.h"
 #include "pellora/pellora.hpp"
 #include "text/encoding.h"
 
@@ -137,6 +140,61 @@ TEST(Encoding, PageDropsItsByteOrderMarkAndEndsAtZero) {
     EXPECT_EQ(r.Bytes, c.bytes) << c.name;
     EXPECT_EQ(r.InvalidAt, c.invalidAt) << c.name;
     EXPECT_FALSE(r.UnmappableAt) << c.name;
+  }
+}
+
+// The conversions against the byte-at-a-time reference, on texts made of
+// pieces that land on every offset of the sixteen-byte blocks: ASCII runs of
+// every length around a block, every kind of character, and every kind of
+// invalid form, cut short at the end too.
+TEST(Encoding, ConversionsAgreeWithTheByteAtATimeReference) {
+  std::vector<std::string> pieces = {
+      "a",
+      "bc",
+      "defghij",
+      std::string(15, 'x'),
+      std::string(16, 'y'),
+      std::string(17, 'z'),
+      std::string(33, 'w'),
+      "\x7F",
+      "\r\n",
+      "\xC3\xA9",
+      "\xC2\x81",
+      "\xC2\xA0",
+      "\xE2\x82\xAC",
+      "\xCB\x9C",  // Windows-1252 has them
+      "\xCE\xA9",
+      "\xE2\x80\x8B",
+      "\xF0\x9F\x98\x80",
+      "\xF4\x8F\xBF\xBF",  // it lacks them
+      "\x80",
+      "\xBF",
+      "\xC0\xAF",
+      "\xC1\xBF",
+      "\xE0\x80\xAF",
+      "\xED\xA0\x80",
+      "\xF4\x90\x80\x80",
+      "\xF5\x80\x80\x80",
+      "\xFF",
+      "\xE2\x82",
+      "\xF0\x9F\x98",
+      "\xC3",  // invalid, or cut short
+  };
+  std::mt19937 random(23);
+  for (int n = 0; n < 40000; ++n) {
+    std::string text;
+    const int count = 1 + static_cast<int>(random() % 10);
+    for (int k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
+    for (const Unmappable mode : {Unmappable::Refuse, Unmappable::Reference}) {
+      const Utf8Conversion got = Utf8ToWindows1252(text, mode);
+      const Utf8Conversion want = reference::Utf8ToWindows1252(text, mode);
+      ASSERT_EQ(got.InvalidAt, want.InvalidAt) << testing::PrintToString(text);
+      ASSERT_EQ(got.UnmappableAt, want.UnmappableAt) << testing::PrintToString(text);
+      ASSERT_EQ(got.Bytes, want.Bytes) << testing::PrintToString(text);
+    }
+    // Any bytes are Windows-1252 text.
+    ASSERT_EQ(Windows1252ToUtf8(text), reference::Windows1252ToUtf8(text))
+        << testing::PrintToString(text);
   }
 }
 

@@ -2,10 +2,12 @@
 #include "text/encoding.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "pellora/pellora.hpp"
+#include "text/simd.h"
 
 namespace pellora {
 
@@ -72,12 +74,95 @@ bool DecodeUtf8(std::string_view text, std::size_t at, char32_t& c, std::size_t&
   return c >= minimum && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
 }
 
-// The number of ASCII bytes from text[at] on.
-std::size_t AsciiRun(std::string_view text, std::size_t at) {
-  std::size_t end = at;
-  while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
-  return end - at;
+// How many of the sixteen bytes at p, from the first, are ASCII: 16 when all
+// are. Two eight-byte words are tested for any byte's top bit at once; the
+// first byte that has it is found from the lowest such bit (the first byte
+// is the word's lowest on a little-endian machine, its highest elsewhere).
+PELLORA_ALWAYS_INLINE unsigned AsciiPrefixOf16(const char* p) {
+  constexpr std::uint64_t kTopBits = 0x8080808080808080u;
+  std::uint64_t first;
+  std::uint64_t second;
+  std::memcpy(&first, p, 8);
+  std::memcpy(&second, p + 8, 8);
+  first &= kTopBits;
+  second &= kTopBits;
+  if ((first | second) == 0) return 16;
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return first != 0 ? static_cast<unsigned>(__builtin_ctzll(first)) / 8
+                    : 8 + static_cast<unsigned>(__builtin_ctzll(second)) / 8;
+#else
+  unsigned k = 0;
+  while (static_cast<unsigned char>(p[k]) < 0x80) ++k;
+  return k;
+#endif
 }
+
+// The UTF-8 form of every byte 0x80-0xFF: its bytes, then its length in the
+// top byte.
+struct HighByteForms {
+  std::uint32_t form[128] = {};
+  constexpr HighByteForms() {
+    for (unsigned b = 0; b < 128; ++b) {
+      const char32_t c = b < 0x20 ? kHighBytes[b] : 0x80 + b;
+      if (c < 0x800) {
+        form[b] = (0xC0 | (c >> 6)) | ((0x80 | (c & 0x3F)) << 8) | (2u << 24);
+      } else {
+        form[b] = (0xE0 | (c >> 12)) | ((0x80 | ((c >> 6) & 0x3F)) << 8) |
+                  ((0x80 | (c & 0x3F)) << 16) | (3u << 24);
+      }
+    }
+  }
+};
+constexpr HighByteForms kHighByteForms{};
+
+// Writes the UTF-8 form of a byte 0x80-0xFF at out (four bytes of room);
+// its length.
+PELLORA_ALWAYS_INLINE std::size_t PutHighByte(char* out, unsigned char byte) {
+  const std::uint32_t form = kHighByteForms.form[byte - 0x80];
+  const char bytes[4] = {static_cast<char>(form), static_cast<char>(form >> 8),
+                         static_cast<char>(form >> 16), 0};
+  std::memcpy(out, bytes, 4);
+  return form >> 24;
+}
+
+// An output text written through a pointer: resized ahead (the zero bytes
+// it fills are cheap next to converting) and cut to what was written at the
+// end, so that the converting loops need no check but the room for one
+// step.
+class Writer {
+ public:
+  Writer(std::string& out, std::size_t expected) : out_(out) {
+    out_.resize(expected);
+    base_ = &out_[0];
+    room_ = out_.size();
+  }
+  // Room for at least n more bytes at Here(). The text's own pointer and
+  // size are read again only when it grows: every byte written through a
+  // char pointer could otherwise be one of them.
+  PELLORA_ALWAYS_INLINE void Reserve(std::size_t n) {
+    if (room_ - written_ < n) Grow(n);
+  }
+  char* Here() const { return base_ + written_; }
+  void Advance(std::size_t n) { written_ += n; }
+  void Finish() { out_.resize(written_); }
+
+ private:
+  void Grow(std::size_t n) {
+    out_.resize(2 * room_ + n);
+    base_ = &out_[0];
+    room_ = out_.size();
+  }
+
+  std::string& out_;
+  char* base_;
+  std::size_t room_;
+  std::size_t written_ = 0;
+};
+
+// The room one step of the loops below may write: a block of sixteen bytes
+// copied whole, and the longest form of one character after what of it is
+// kept ("&#1114111;").
+constexpr std::size_t kStepRoom = 16 + 16;
 
 }  // namespace
 
@@ -103,48 +188,81 @@ std::optional<unsigned char> CodePointToWindows1252(char32_t codePoint) {
 using text::CodePointToWindows1252;
 using text::Windows1252ToCodePoint;
 
+// Both directions go sixteen bytes at a time: each block is copied whole to
+// the output, and as much of it is kept as is ASCII, most of a page; the
+// first byte that is not is converted on its own, and the next block starts
+// after it.
 std::string Windows1252ToUtf8(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
+  Writer writer(out, bytes.size() + bytes.size() / 16 + kStepRoom);
+  const char* in = bytes.data();
+  const std::size_t size = bytes.size();
   std::size_t at = 0;
-  while (at < bytes.size()) {
-    // Runs of ASCII, most of a page, are copied whole.
-    const std::size_t run = AsciiRun(bytes, at);
-    out.append(bytes.substr(at, run));
-    at += run;
-    if (at < bytes.size())
-      AppendUtf8(out, Windows1252ToCodePoint(static_cast<unsigned char>(bytes[at++])));
+  while (at < size) {
+    writer.Reserve(kStepRoom);
+    if (size - at >= 16) {
+      std::memcpy(writer.Here(), in + at, 16);
+      const unsigned ascii = AsciiPrefixOf16(in + at);
+      writer.Advance(ascii);
+      at += ascii;
+      if (ascii == 16) continue;
+    } else if (static_cast<unsigned char>(in[at]) < 0x80) {
+      *writer.Here() = in[at++];
+      writer.Advance(1);
+      continue;
+    }
+    writer.Advance(PutHighByte(writer.Here(), static_cast<unsigned char>(in[at++])));
   }
+  writer.Finish();
   return out;
 }
 
 Utf8Conversion Utf8ToWindows1252(std::string_view utf8, Unmappable unmappable) {
   Utf8Conversion result;
-  result.Bytes.reserve(utf8.size());
+  Writer writer(result.Bytes, utf8.size() + kStepRoom);
+  const char* in = utf8.data();
+  const std::size_t size = utf8.size();
   std::size_t at = 0;
-  while (at < utf8.size()) {
-    const std::size_t run = AsciiRun(utf8, at);
-    result.Bytes.append(utf8.substr(at, run));
-    at += run;
-    if (at == utf8.size()) break;
+  while (at < size) {
+    writer.Reserve(kStepRoom);
+    if (size - at >= 16) {
+      std::memcpy(writer.Here(), in + at, 16);
+      const unsigned ascii = AsciiPrefixOf16(in + at);
+      writer.Advance(ascii);
+      at += ascii;
+      if (ascii == 16) continue;
+    } else if (static_cast<unsigned char>(in[at]) < 0x80) {
+      *writer.Here() = in[at++];
+      writer.Advance(1);
+      continue;
+    }
     char32_t c;
     std::size_t length;
     if (!DecodeUtf8(utf8, at, c, length)) {
       result.InvalidAt = at;
-      return result;
+      break;
     }
     if (const std::optional<unsigned char> byte = CodePointToWindows1252(c)) {
-      result.Bytes += static_cast<char>(*byte);
+      *writer.Here() = static_cast<char>(*byte);
+      writer.Advance(1);
     } else if (unmappable == Unmappable::Refuse) {
       result.UnmappableAt = at;
-      return result;
+      break;
     } else {
-      result.Bytes += "&#";
-      result.Bytes += std::to_string(static_cast<std::uint32_t>(c));
-      result.Bytes += ';';
+      char* out = writer.Here();
+      std::size_t n = 0;
+      out[n++] = '&';
+      out[n++] = '#';
+      char digits[8];
+      std::size_t count = 0;
+      for (std::uint32_t v = c; v != 0; v /= 10) digits[count++] = static_cast<char>('0' + v % 10);
+      while (count > 0) out[n++] = digits[--count];
+      out[n++] = ';';
+      writer.Advance(n);
     }
     at += length;
   }
+  writer.Finish();
   return result;
 }
 
