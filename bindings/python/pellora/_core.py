@@ -124,6 +124,20 @@ def _lenient_bytes(value: Any, name: str) -> bytes:
     return _raw_bytes(value, name)
 
 
+def _option_bytes(value: Any, option: str) -> bytes:
+    """The value of a text option as Windows-1252 bytes. A zero is refused,
+    not taken as the end: what follows it would be lost without a word."""
+    data = _text.encode_strict(value, "value of " + option) if isinstance(value, str) else value
+    if type(data) is not bytes:
+        if not isinstance(data, (bytes, bytearray, memoryview)):
+            raise TypeError("%s must be str or bytes, not %s" % (option, type(value).__name__))
+        data = bytes(data)
+    zero = data.find(b"\0")
+    if zero >= 0:
+        raise ValueError("value of %s holds a zero at index %d" % (option, zero))
+    return data
+
+
 def _page_bytes(page: str) -> bytes:
     """A str page as the converter takes it, as `pellora wiki --encoding
     utf-8` turns a page into Windows-1252: up to its first zero, without a
@@ -170,7 +184,7 @@ def _set_options(config: WikiConfig, options: dict) -> WikiConfig:
         if names is not None:
             setattr(config, field, _byte_value(option, value, names))
             continue
-        data = _strict_bytes(value, "value of " + option)
+        data = _option_bytes(value, option)
         place = getattr(WikiConfig, field)
         if len(data) > place.size:
             raise ValueError("value of %s is longer than %d bytes" % (option, place.size))
@@ -190,13 +204,12 @@ def make_config(server_name: Text = "localhost", icon_path: Text = "images/",
     """A WikiConfig with the defaults the library starts with, or the values
     given; the names are those of the pellora program's options
     (--server-name, --attachment-icons, ...), and so are the values. A text
-    is a str of Windows-1252 characters, or bytes; it ends at its first zero
-    byte. A one-byte field takes False/True, a number 0 to 255, its names
+    is a str of Windows-1252 characters, or bytes, without a zero. A one-byte field takes False/True, a number 0 to 255, its names
     ("off"/"on", for attachment_icons "none"/"after"/"before") or their
     decimal digits; the library reads only the values 1 (and 2 for
     attachment_icons), so 2 keeps emoticons as text. Raises ValueError,
-    naming the option, for a text longer than its field or holding a
-    character Windows-1252 lacks, and for a one-byte value out of range;
+    naming the option, for a text longer than its field or holding a zero
+    or a character Windows-1252 lacks, and for a one-byte value out of range;
     TypeError for a value of another type."""
     options = dict(locals())
     return _set_options(WikiConfig(), options)
@@ -357,7 +370,7 @@ class Library:
         # kept to a few steps. The page goes as it is, since the library reads
         # it up to its first zero byte.
         if type(cell_class) is not bytes:
-            cell_class = _strict_bytes(cell_class, "value of cell_class")
+            cell_class = _option_bytes(cell_class, "cell_class")
         scratch = _scratch
         output = scratch.buffer
         scratch.buffer = None

@@ -154,6 +154,11 @@ class OptionTest(unittest.TestCase):
             pellora.to_html("a", cellclass="x")
         with self.assertRaisesRegex(TypeError, "wiki_name"):
             pellora.make_config(wiki_name=5)
+        # A zero would end the text; what follows would be lost unseen.
+        with self.assertRaisesRegex(ValueError, "server_name holds a zero at index 1"):
+            pellora.make_config(server_name=b"a\0b")
+        with self.assertRaisesRegex(ValueError, "cell_class holds a zero at index 0"):
+            pellora.Library().convert("||a||", cell_class="\0")
 
     def test_keywords_everywhere(self):
         page = "[/a.pdf b] [http://host/c d] :-) e"
