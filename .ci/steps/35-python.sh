@@ -69,4 +69,5 @@ print("pellora", pellora.__version__, "from", where, "with",
       os.path.basename(pellora.bundled_library()))
 EOF
 venv/bin/python -B -m unittest discover -v -s "$root/bindings/python/tests" -p 'test_*.py'
+venv/bin/python -B "$root/tests/surfaces/python_runner.py" "$root/tests/surfaces/cases.json"
 venv/bin/python -B "$root/bench/python_threads.py" --pages 200 --repetitions 3
