@@ -3,7 +3,9 @@
 // The pages are found and their output paths checked first, so that a clash
 // stops the batch before anything is written; then the output directories
 // are made, one thread; then the pages are converted by one thread per
-// processor, each taking the next page not yet taken.
+// processor, each taking the next page not yet taken. Every file is written
+// by SafeOutputFile: under a temporary name, renamed over its own when
+// whole.
 #include "batch.h"
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "commands.h"
 #include "platform.h"
 #include "progress.h"
+#include "safe_output.h"
 
 namespace pellora::tool {
 
@@ -31,114 +34,133 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Directories that could not be made, relative to the output directory,
-// with the line that says why.
-using DirectoryProblems = std::map<fs::path, std::string>;
+// The output tree: DIR and every directory under it that a page needs. They
+// are made from an open descriptor of their parent, none followed where it
+// is a symbolic link, and each thread opens the one it writes in the same
+// way, from DIR down, so that nothing swapped in during the run can
+// redirect a write.
+class OutputTree {
+ public:
+  // Makes outDir (its path followed as given) and the directories the pages
+  // need; a problem with one is kept, to be reported for each page in it.
+  OutputTree(const fs::path& outDir, const std::vector<BatchPage>& pages);
 
-// Makes dir if it is missing; "" or the reason it is no directory to write
-// in. A symbolic link is not written through.
-std::string MakeDirectory(const fs::path& dir) {
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(dir, error);
-  if (fs::is_directory(status)) return std::string();
-  if (fs::is_symlink(status)) return dir.u8string() + ": a symbolic link; not written through";
-  if (fs::exists(status)) return dir.u8string() + ": not a directory";
-  if (fs::create_directory(dir, error) || !error) return std::string();
-  return dir.u8string() + ": " + error.message();
-}
+  // The directory of page i: its index, or the line that says why there is
+  // none.
+  std::size_t DirectoryOf(std::size_t page) const { return pageDirectory_[page]; }
+  const std::string& Problem(std::size_t dir) const { return dirs_[dir].problem; }
 
-// Makes the output directory (its path followed as given) and every
-// directory under it that an output needs.
-DirectoryProblems MakeOutputDirectories(const fs::path& outDir,
-                                        const std::vector<BatchPage>& pages) {
-  std::set<fs::path> needed;  // parents sort before their children
+  // Opens directory dir into out, from DIR down. "" or the line that says
+  // why not.
+  std::string Open(std::size_t dir, OutputDirectory& out) const;
+
+  // Writes the entries of every directory to the disk, and DIR's in its
+  // parent (--sync); the messages that say what failed.
+  std::vector<std::string> SyncAll() const;
+
+ private:
+  struct Dir {
+    fs::path relative;  // empty for DIR
+    std::size_t parent = 0;
+    std::string problem;  // "" or the line
+  };
+  std::string Shown(const Dir& dir) const {
+    return (dir.relative.empty() ? outDir_ : outDir_ / dir.relative).u8string();
+  }
+
+  fs::path outDir_;
+  OutputDirectory root_;
+  std::vector<Dir> dirs_;
+  std::vector<std::size_t> pageDirectory_;
+};
+
+OutputTree::OutputTree(const fs::path& outDir, const std::vector<BatchPage>& pages)
+    : outDir_(outDir) {
+  std::set<fs::path> needed;  // parents sort before their children, depth first
   for (const BatchPage& page : pages) {
     for (fs::path dir = page.output.parent_path(); !dir.empty(); dir = dir.parent_path()) {
       if (!needed.insert(dir).second) break;
     }
   }
-  DirectoryProblems problems;
+  std::map<fs::path, std::size_t> index{{fs::path(), 0}};
+  dirs_.push_back(Dir{});
   std::error_code error;
   fs::create_directories(outDir, error);
-  if (!fs::is_directory(outDir, error)) {
-    problems[fs::path()] = outDir.u8string() + ": cannot make the directory";
+  std::string problem = root_.Open(outDir);
+  if (!problem.empty()) {
+    dirs_[0].problem = outDir.u8string() + ": cannot make the directory: " + problem;
   }
-  for (const fs::path& dir : needed) {
-    const auto parent = problems.find(dir.parent_path());
-    std::string problem = parent != problems.end() ? parent->second : MakeDirectory(outDir / dir);
-    if (!problem.empty()) problems[dir] = std::move(problem);
+  // The directories from DIR to the one made last, open.
+  std::vector<std::pair<std::size_t, OutputDirectory>> open;
+  for (const fs::path& relative : needed) {
+    const std::size_t parent = index.at(relative.parent_path());
+    const std::size_t at = dirs_.size();
+    index.emplace(relative, at);
+    dirs_.push_back(Dir{relative, parent, dirs_[parent].problem});
+    if (!dirs_[at].problem.empty()) continue;
+    while (!open.empty() && open.back().first != parent) open.pop_back();
+    const OutputDirectory& base = open.empty() ? root_ : open.back().second;
+    OutputDirectory dir;
+    problem = dir.OpenChild(base, relative.filename(), true);
+    if (problem.empty()) {
+      open.emplace_back(at, std::move(dir));
+    } else {
+      dirs_[at].problem = Shown(dirs_[at]) + ": " + problem;
+    }
   }
-  return problems;
+  pageDirectory_.reserve(pages.size());
+  for (const BatchPage& page : pages) pageDirectory_.push_back(index.at(page.output.parent_path()));
 }
 
-// A page's output file: made, or emptied, when the first piece comes, so
-// that a page that fails before any output leaves the file as it was.
-class OutputFile {
- public:
-  explicit OutputFile(fs::path path) : path_(std::move(path)) {}
-  ~OutputFile() {
-    if (file_) std::fclose(file_);
+std::string OutputTree::Open(std::size_t dir, OutputDirectory& out) const {
+  if (!dirs_[dir].problem.empty()) return dirs_[dir].problem;
+  std::vector<std::size_t> chain;  // from dir up to, not including, DIR
+  for (std::size_t at = dir; at != 0; at = dirs_[at].parent) chain.push_back(at);
+  if (chain.empty()) {
+    const std::string problem = root_.Duplicate(out);
+    return problem.empty() ? problem : Shown(dirs_[0]) + ": " + problem;
   }
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-
-  bool Write(std::string_view piece) {
-    if (!file_ && !Open()) return false;
-    if (std::fwrite(piece.data(), 1, piece.size(), file_) == piece.size()) return true;
-    problem_ = std::strerror(errno);
-    return false;
+  OutputDirectory step;
+  const OutputDirectory* base = &root_;
+  for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+    OutputDirectory next;
+    const std::string problem = next.OpenChild(*base, dirs_[*at].relative.filename(), false);
+    if (!problem.empty()) return Shown(dirs_[*at]) + ": " + problem;
+    step = std::move(next);
+    base = &step;
   }
+  out = std::move(step);
+  return std::string();
+}
 
-  // Closes the file, made empty when nothing was written; "" or the reason.
-  std::string Close() {
-    if (!file_ && !Open()) return Problem();
-    std::FILE* file = std::exchange(file_, nullptr);
-    const bool flushed = std::fflush(file) == 0;
-    const int error = errno;
-    if (std::fclose(file) == 0 && flushed) return std::string();
-    problem_ = std::strerror(flushed ? errno : error);
-    return Problem();
+std::vector<std::string> OutputTree::SyncAll() const {
+  std::vector<std::string> lines;
+  for (std::size_t dir = 0; dir < dirs_.size(); ++dir) {
+    if (!dirs_[dir].problem.empty()) continue;
+    OutputDirectory opened;
+    std::string problem = Open(dir, opened);
+    if (problem.empty()) {
+      problem = opened.Sync();
+      if (!problem.empty()) problem = Shown(dirs_[dir]) + ": " + problem;
+    }
+    if (!problem.empty()) lines.push_back(problem);
   }
-
-  // Takes away a file that was not written whole; the reason.
-  std::string Discard() {
-    if (file_) std::fclose(std::exchange(file_, nullptr));
-    std::error_code error;
-    fs::remove(path_, error);
-    return Problem();
-  }
-
- private:
-  // A symbolic link in the output's place is replaced, not written through.
-  bool Open() {
-    std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(path_, error))) fs::remove(path_, error);
-    file_ = OpenFile(path_, "wb");
-    if (!file_) problem_ = std::strerror(errno);
-    return file_ != nullptr;
-  }
-
-  std::string Problem() const {
-    return path_.u8string() + ": " + (problem_.empty() ? "cannot write" : problem_);
-  }
-
-  fs::path path_;
-  std::FILE* file_ = nullptr;
-  std::string problem_;
-};
+  // DIR's own entry, in case it was made.
+  OutputDirectory parent;
+  const fs::path above = outDir_.parent_path().empty() ? fs::path(".") : outDir_.parent_path();
+  std::string problem = parent.Open(above);
+  if (problem.empty()) problem = parent.Sync();
+  if (!problem.empty()) lines.push_back(above.u8string() + ": " + problem);
+  return lines;
+}
 
 // Reads a whole page; false, with the line that says why, when it cannot.
-bool ReadPage(const fs::path& path, std::string& content, std::vector<std::string>& lines) {
-  std::FILE* in = OpenFile(path, "rb");
-  if (!in) {
-    lines.push_back("pellora: " + path.u8string() + ": " + std::strerror(errno));
-    return false;
-  }
-  const bool read = ReadAll(in, content);
-  const int error = errno;
-  std::fclose(in);
-  if (!read) lines.push_back("pellora: " + path.u8string() + ": " + std::strerror(error));
-  return read;
+// A page found in a directory is not read through a link put in its place.
+bool ReadPage(const BatchPage& page, std::string& content, std::vector<std::string>& lines) {
+  const std::string problem = ReadWholeFile(page.input, page.walked, content);
+  if (problem.empty()) return true;
+  lines.push_back("pellora: " + page.input.u8string() + ": " + problem);
+  return false;
 }
 
 // What every thread of a batch shares.
@@ -146,57 +168,85 @@ struct BatchRun {
   const PageSettings& settings;
   const fs::path outDir;
   const std::vector<BatchPage>& pages;
-  const DirectoryProblems& directoryProblems;
+  const OutputTree& tree;
+  const bool sync;
   BatchProgress& progress;
   std::vector<int> status;  // one per page, each written by the thread that took it
   std::atomic<std::size_t> next{0};
 };
 
+// The directory a thread writes in, kept open while its pages go there.
+struct Workplace {
+  std::size_t index = static_cast<std::size_t>(-1);
+  OutputDirectory dir;
+};
+
+// A page that was not written because a signal came; not counted as done.
+constexpr int kStopped = -1;
+
 // Converts a read page into its output file; the page's exit status.
-int WritePage(const BatchRun& run, const BatchPage& page, std::string text,
-              std::vector<std::string>& lines) {
-  OutputFile out(run.outDir / page.output);
+int WritePage(const BatchRun& run, const OutputDirectory& dir, const BatchPage& page,
+              std::string text, std::vector<std::string>& lines) {
+  SafeOutputFile out;
+  const fs::path name = page.output.filename();
+  std::string problem;
+  // Made when the first piece comes, so that a page that fails before any
+  // output makes no file at all.
+  const PageSink sink = [&](std::string_view piece) {
+    if (!out.IsCreated()) problem = out.Create(dir, name);
+    return problem.empty() && out.Write(piece);
+  };
   std::vector<std::string> notes;
-  PageOutcome outcome;
-  try {
-    outcome = ConvertPageTo(
-        std::move(text), page.input.u8string(), page.title, run.settings,
-        [&out](std::string_view piece) { return out.Write(piece); }, notes);
-  } catch (const std::bad_alloc&) {
-    out.Discard();
-    lines.push_back("pellora: " + page.input.u8string() + ": out of memory");
-    return kExitFailed;
-  }
+  const PageOutcome outcome =
+      ConvertPageTo(std::move(text), page.input.u8string(), page.title, run.settings, sink, notes);
   for (const std::string& note : notes) lines.push_back("pellora: " + note);
   if (outcome == PageOutcome::kInvalidUtf8) return kExitBadInput;
-  const std::string problem = outcome == PageOutcome::kConverted ? out.Close() : out.Discard();
+  if (outcome == PageOutcome::kConverted) {
+    problem = out.Commit(run.sync);
+  } else if (problem.empty()) {
+    problem = out.Problem();
+  }
   if (problem.empty()) return kExitOk;
-  lines.push_back("pellora: " + problem);
+  out.Discard();
+  if (Interrupted()) return kStopped;
+  lines.push_back("pellora: " + (run.outDir / page.output).u8string() + ": " + problem);
   return kExitFailed;
 }
 
 // One page from its file to its output; its exit status.
-int ConvertOne(const BatchRun& run, const BatchPage& page, std::uint64_t& bytes,
+int ConvertOne(const BatchRun& run, std::size_t i, Workplace& place, std::uint64_t& bytes,
                std::vector<std::string>& lines) {
-  const auto directory = run.directoryProblems.find(page.output.parent_path());
-  if (directory != run.directoryProblems.end()) {
-    lines.push_back("pellora: " + directory->second);
+  const BatchPage& page = run.pages[i];
+  const std::size_t dir = run.tree.DirectoryOf(i);
+  if (!run.tree.Problem(dir).empty()) {
+    lines.push_back("pellora: " + run.tree.Problem(dir));
     return kExitFailed;
   }
   std::string text;
-  if (!ReadPage(page.input, text, lines)) return kExitFailed;
+  if (!ReadPage(page, text, lines)) return kExitFailed;
   bytes = text.size();
-  return WritePage(run, page, std::move(text), lines);
+  if (place.index != dir) {
+    place.index = static_cast<std::size_t>(-1);
+    const std::string problem = run.tree.Open(dir, place.dir);
+    if (!problem.empty()) {
+      lines.push_back("pellora: " + problem);
+      return kExitFailed;
+    }
+    place.index = dir;
+  }
+  return WritePage(run, place.dir, page, std::move(text), lines);
 }
 
-// The loop of every thread: the next page not yet taken, until none is left.
+// The loop of every thread: the next page not yet taken, until none is left
+// or a signal came.
 void ConvertPages(BatchRun& run) {
-  for (std::size_t i; (i = run.next.fetch_add(1)) < run.pages.size();) {
+  Workplace place;
+  for (std::size_t i; !Interrupted() && (i = run.next.fetch_add(1)) < run.pages.size();) {
     std::uint64_t bytes = 0;
     std::vector<std::string> lines;
     // An exception cannot leave a thread: it is this page's failure.
     try {
-      run.status[i] = ConvertOne(run, run.pages[i], bytes, lines);
+      run.status[i] = ConvertOne(run, i, place, bytes, lines);
     } catch (const std::bad_alloc&) {
       lines.push_back("pellora: " + run.pages[i].input.u8string() + ": out of memory");
       run.status[i] = kExitFailed;
@@ -204,6 +254,7 @@ void ConvertPages(BatchRun& run) {
       lines.push_back("pellora: " + run.pages[i].input.u8string() + ": " + error.what());
       run.status[i] = kExitFailed;
     }
+    if (run.status[i] == kStopped) break;
     run.progress.PageDone(bytes, run.status[i] != kExitOk, lines);
   }
 }
@@ -225,18 +276,33 @@ int RunBatch(const PageSettings& settings, const BatchOptions& options, const Ar
   const std::string clash = FindOutputClash(found.pages, options.outDir);
   if (!clash.empty()) return UsageError(clash);
 
-  const DirectoryProblems directoryProblems = MakeOutputDirectories(options.outDir, found.pages);
+  // A signal from here on stops the batch between pages, every page being
+  // written is taken away, and the program ends by the signal.
+  InterruptScope interrupt;
+  const OutputTree tree(options.outDir, found.pages);
   BatchProgress progress(found.pages.size(), !options.quiet && IsTerminal(stderr), !options.quiet);
-  BatchRun run{settings,    fs::path(options.outDir),
-               found.pages, directoryProblems,
-               progress,    std::vector<int>(found.pages.size(), kExitOk)};
+  BatchRun run{settings,
+               fs::path(options.outDir),
+               found.pages,
+               tree,
+               options.sync,
+               progress,
+               std::vector<int>(found.pages.size(), kExitOk)};
   const unsigned jobs = options.jobs != 0 ? options.jobs : ProcessorCount();
   const auto threads = static_cast<unsigned>(
       std::min<std::size_t>(jobs, std::max<std::size_t>(found.pages.size(), 1)));
   RunOnThreads(threads, [&run] { ConvertPages(run); });
-  progress.Finish();
-
+  if (const int signal = Interrupted()) {
+    progress.Stopped(signal);
+    return kExitFailed;  // the scope ends the program by the signal
+  }
   int status = found.problems.empty() ? kExitOk : kExitFailed;
+  if (options.sync) {
+    const std::vector<std::string> lines = tree.SyncAll();
+    for (const std::string& line : lines) Failure(line);
+    if (!lines.empty()) status = kExitFailed;
+  }
+  progress.Finish();
   for (int page : run.status) status = std::max(status, page);
   return status;
 }

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "safe_output.h"
+
 namespace pellora::tool {
 
 namespace fs = std::filesystem;
@@ -71,12 +73,13 @@ void WalkDirectory(const fs::path& root, BatchPages& found) {
       std::error_code error;
       const fs::file_status status = entry->symlink_status(error);
       const fs::path name = entry->path().filename();
+      if (IsTemporaryName(name.u8string())) continue;  // a file a run was writing
       if (error) {
         AddProblem(found, entry->path(), error);
       } else if (fs::is_directory(status)) {
         pending.push_back(relative / name);
       } else if (fs::is_regular_file(status) && IsWikiName(name.u8string())) {
-        found.pages.push_back({entry->path(), HtmlName(relative / name), name.u8string()});
+        found.pages.push_back({entry->path(), HtmlName(relative / name), name.u8string(), true});
       }
     }
   }

@@ -20,6 +20,7 @@ struct BatchPage {
   std::filesystem::path input;   // the file to read
   std::filesystem::path output;  // relative to the output directory
   std::string title;             // the page's file name
+  bool walked = false;           // found in a directory: a link in its place is not followed
 };
 
 // The pages a batch found, and the lines it could not read.
@@ -38,8 +39,8 @@ bool IsPlainRelative(const std::filesystem::path& path);
 std::filesystem::path OutputPathFor(const std::filesystem::path& relative);
 
 // The pages of the command line's FILE arguments: each directory walked for
-// *.wiki files (symbolic links inside it not followed), every other argument
-// a page itself.
+// *.wiki files (symbolic links inside it not followed, the program's own
+// temporary files passed over), every other argument a page itself.
 BatchPages CollectPages(const std::vector<std::string>& files);
 
 // "" when every page has an output path of its own, and none is a directory

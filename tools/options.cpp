@@ -151,6 +151,11 @@ CommandSpec WikiCommand() {
                         "with --out-dir: no progress bar and no summary");
   quiet.needs = {OptionId::kOutDir};
   o.push_back(quiet);
+  OptionRow sync = Row(OptionId::kSync, "sync", 0, "", ValueKind::kFlag, "off",
+                       "write every output file, and its directory, to the disk before the "
+                       "program ends (fsync)");
+  sync.needs = {OptionId::kOutDir, OptionId::kWriteRecord};
+  o.push_back(sync);
   o.push_back(HelpRow("show this help"));
 
   c.notes = {

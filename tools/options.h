@@ -96,6 +96,7 @@ enum class OptionId {
   kOutDir,
   kJobs,
   kQuiet,
+  kSync,
   kKey,
   kKeyFile,
   kKeyEnv,

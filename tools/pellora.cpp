@@ -10,16 +10,18 @@
 
 #include "commands.h"
 #include "pellora/pellora.hpp"
+#include "platform.h"
+#include "shown_text.h"
 
 namespace pellora::tool {
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "pellora: %s\nUse --help for more info.\n", message.c_str());
+  std::fprintf(stderr, "pellora: %s\nUse --help for more info.\n", ShownText(message).c_str());
   return kExitUsage;
 }
 
 int Failure(const std::string& message) {
-  std::fprintf(stderr, "pellora: %s\n", message.c_str());
+  std::fprintf(stderr, "pellora: %s\n", ShownText(message).c_str());
   return kExitFailed;
 }
 
@@ -94,6 +96,7 @@ int Run(int argc, char** argv) {
 // reported here rather than left to abort the program.
 int main(int argc, char** argv) {
   using namespace pellora::tool;
+  UseBinaryStandardStreams();
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "shown_text.h"
+
 namespace pellora::tool {
 
 namespace {
@@ -33,7 +35,7 @@ void BatchProgress::PageDone(std::uint64_t bytes, bool failed,
   if (!lines.empty()) {
     EraseBar();
     std::string text;
-    for (const std::string& line : lines) text += line + "\n";
+    for (const std::string& line : lines) text += ShownText(line) + "\n";
     WriteError(text);
   }
   if (bar_) DrawBar(!lines.empty() || done_ == total_);
@@ -45,6 +47,14 @@ void BatchProgress::Finish() {
   if (!summary_) return;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
   WriteError(BatchSummary(done_, failed_, bytes_, elapsed.count()) + "\n");
+}
+
+void BatchProgress::Stopped(int signal) {
+  LockGuard guard(lock_);
+  EraseBar();
+  WriteError("pellora: stopped by signal " + std::to_string(signal) + " after " +
+             std::to_string(done_) + " of " + std::to_string(total_) +
+             " pages; no file was left part written\n");
 }
 
 // "[#########.........]  1234/3000 pages", redrawn at most every 100 ms

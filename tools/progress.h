@@ -27,6 +27,9 @@ class BatchProgress {
   // failures.
   void Finish();
 
+  // Takes the bar away and says that the batch was stopped by signal.
+  void Stopped(int signal);
+
  private:
   void DrawBar(bool force);
   void EraseBar();

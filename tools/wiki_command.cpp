@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,9 +20,13 @@
 #include "config_file.h"
 #include "options.h"
 #include "pellora/pellora.hpp"
+#include "safe_output.h"
+#include "shown_text.h"
 #include "wiki_page.h"
 
 namespace pellora::tool {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,6 +45,7 @@ struct WikiSettings {
   std::optional<std::string> outDir;
   unsigned jobs = 0;  // 0: one per processor
   bool quiet = false;
+  bool sync = false;
 };
 
 // The settings of the options given, each applied in command-line order.
@@ -63,6 +69,7 @@ WikiSettings Apply(const std::vector<GivenOption>& given) {
       case OptionId::kOutDir: s.outDir = value; break;
       case OptionId::kJobs: s.jobs = static_cast<unsigned>(std::stoul(value)); break;
       case OptionId::kQuiet: s.quiet = true; break;
+      case OptionId::kSync: s.sync = true; break;
       default: break;  // --help, and no other row of the wiki command
     }
   }
@@ -110,18 +117,17 @@ bool ReadRecord(const std::string& path, WikiConfig& config) {
   return true;
 }
 
-bool WriteOutput(const std::string& path, std::string_view bytes) {
-  const bool toStdout = path == "-";
-  std::FILE* out = toStdout ? stdout : std::fopen(path.c_str(), "wb");
-  if (!out) {
-    Failure(path + ": " + std::strerror(errno));
-    return false;
+// Writes bytes to path (standard output for "-"); a file is written whole
+// under a temporary name and renamed over path only then.
+bool WriteOutput(const std::string& path, std::string_view bytes, bool sync) {
+  if (path != "-") {
+    const std::string problem = WriteFileSafely(fs::u8path(path), bytes, sync);
+    if (!problem.empty()) Failure(problem);
+    return problem.empty();
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  const bool flushed = std::fflush(out) == 0;
-  const bool closed = toStdout || std::fclose(out) == 0;
-  if (!written || !flushed || !closed) {
-    Failure((toStdout ? std::string("standard output") : path) + ": cannot write");
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  if (!written || std::fflush(stdout) != 0) {
+    Failure("standard output: cannot write");
     return false;
   }
   return true;
@@ -234,12 +240,13 @@ int BuildPageSettings(const WikiSettings& settings, PageSettings& page) {
 int WriteConfiguration(const WikiSettings& settings, const WikiConfig& config) {
   if (settings.writeRecordFile) {
     const std::string_view record(reinterpret_cast<const char*>(&config), sizeof config);
-    if (!WriteOutput(*settings.writeRecordFile, record)) return kExitFailed;
+    if (!WriteOutput(*settings.writeRecordFile, record, settings.sync)) return kExitFailed;
   }
   if (settings.printConfig) {
     const std::string text = FormatConfigFile(config);
     const bool written =
-        WriteOutput("-", settings.encoding == Encoding::kUtf8 ? Windows1252ToUtf8(text) : text);
+        WriteOutput("-", settings.encoding == Encoding::kUtf8 ? Windows1252ToUtf8(text) : text,
+                    false);
     if (!written) return kExitFailed;
   }
   return kExitOk;
@@ -256,7 +263,9 @@ int ConvertSinglePage(const PageSettings& settings, const std::string& file) {
   std::vector<std::string> notes;
   const PageOutcome outcome =
       ConvertPageTo(std::move(page), shownName, shownName, settings, toStdout, notes);
-  for (const std::string& note : notes) std::fprintf(stderr, "pellora: %s\n", note.c_str());
+  for (const std::string& note : notes) {
+    std::fprintf(stderr, "pellora: %s\n", ShownText(note).c_str());
+  }
   if (outcome == PageOutcome::kInvalidUtf8) return kExitBadInput;
   if (outcome == PageOutcome::kWriteFailed || std::fflush(stdout) != 0) {
     return Failure("standard output: cannot write");
@@ -287,7 +296,8 @@ int RunWiki(const Arguments& args) {
   }
   if (!Converting(settings)) return kExitOk;
   if (settings.outDir) {
-    return RunBatch(pageSettings, BatchOptions{*settings.outDir, settings.quiet, settings.jobs},
+    return RunBatch(pageSettings,
+                    BatchOptions{*settings.outDir, settings.quiet, settings.jobs, settings.sync},
                     parsed.positional);
   }
   return ConvertSinglePage(pageSettings, parsed.positional.empty() ? "-" : parsed.positional[0]);
