@@ -181,6 +181,11 @@ CommandSpec WikiCommand() {
       "existing files are overwritten. A page that fails is reported on its own line and the "
       "rest go on; the exit status is the highest any single page would give. A progress bar "
       "(when standard error is a terminal) and a summary go to standard error.",
+      "Every file is written under a temporary name in its own directory, .pellora- and 16 "
+      "hexadecimal digits and .tmp, and renamed over its final name only when whole; a link in "
+      "its place is replaced, never written through. A page that fails leaves its file as it "
+      "was. SIGINT, SIGTERM or SIGHUP stops the run between pages, takes the temporaries away "
+      "and ends the program with status 128 + the signal's number.",
       "An option that has no effect in the command given (--title without --page, --quiet "
       "without --out-dir, --page with --write-record) is a usage error.",
   };
