@@ -78,3 +78,7 @@ if [ "$status" -ne 1 ] || [ -e "$tree/cases-out" ]; then
   echo "pellora.exe: outputs differing in case only: status $status, expected a usage error (1)"
   exit 1
 fi
+# Standard input and output in binary mode: pellora.exe's bytes are the
+# native program's (CR LF, 0x1A, 0x80-0xFF on standard input and output).
+WINEPREFIX=$plain/wineprefix WINEDEBUG=-all bash tests/cli/windows_stdio_test.sh \
+  "$native/tools/pellora" "$plain/stdio" wine "$plain/tools/pellora.exe"
