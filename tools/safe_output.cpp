@@ -89,6 +89,14 @@ OutputDirectory::OutputDirectory(OutputDirectory&& other) noexcept { *this = std
 SafeOutputFile::~SafeOutputFile() { Discard(); }
 
 std::string SafeOutputFile::Create(const fs::path& path) {
+  Discard();
+  // A device or a pipe named by the user (/dev/stdout, a FIFO) is written
+  // to as it is: it holds no file to lose, and it must not be replaced.
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (!error && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
+    return OpenDirect(path);
+  }
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
   const std::string problem = ownDirectory_.Open(dir);
@@ -252,6 +260,7 @@ std::string SafeOutputFile::Create(const OutputDirectory& dir, const fs::path& n
   Discard();
   dir_ = &dir;
   name_ = name;
+  problem_.clear();
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::wstring temporary = dir.path_ + fs::u8path(NextTemporaryName()).wstring();
     HANDLE opened = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -266,6 +275,18 @@ std::string SafeOutputFile::Create(const OutputDirectory& dir, const fs::path& n
   }
   problem_ = LastError();
   return problem_;
+}
+
+std::string SafeOutputFile::OpenDirect(const fs::path& path) {
+  HANDLE opened = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) {
+    problem_ = LastError();
+    return problem_;
+  }
+  handle_ = opened;
+  created_ = direct_ = true;
+  return std::string();
 }
 
 bool SafeOutputFile::WriteOut(const char* data, std::size_t size) {
@@ -295,9 +316,15 @@ std::string SafeOutputFile::Commit(bool sync) {
     const std::string problem = Create(*dir_, name_);
     if (!problem.empty()) return problem;
   }
-  if (!Flush()) return problem_;
-  if (sync && !FlushFileBuffers(static_cast<HANDLE>(handle_))) problem_ = LastError();
+  if (Flush() && sync && !direct_ && !FlushFileBuffers(static_cast<HANDLE>(handle_))) {
+    problem_ = LastError();
+  }
   CloseFile();
+  if (direct_) {
+    const std::string problem = problem_;
+    Discard();
+    return problem;
+  }
   if (problem_.empty() && Interrupted()) problem_ = "interrupted";
   if (problem_.empty()) {
     const std::wstring final = dir_->path_ + name_.wstring();
@@ -316,8 +343,8 @@ std::string SafeOutputFile::Commit(bool sync) {
 
 void SafeOutputFile::Discard() {
   CloseFile();
-  if (created_) DeleteFileW(temporary_.c_str());
-  created_ = false;
+  if (created_ && !direct_) DeleteFileW(temporary_.c_str());
+  created_ = direct_ = false;
   buffer_.clear();
 }
 
@@ -446,6 +473,16 @@ std::string SafeOutputFile::Create(const OutputDirectory& dir, const fs::path& n
   return problem_;
 }
 
+std::string SafeOutputFile::OpenDirect(const fs::path& path) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) {
+    problem_ = ErrorText(errno);
+    return problem_;
+  }
+  created_ = direct_ = true;
+  return std::string();
+}
+
 bool SafeOutputFile::WriteOut(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd_, data, size);
@@ -475,8 +512,13 @@ std::string SafeOutputFile::Commit(bool sync) {
     const std::string problem = Create(*dir_, name_);
     if (!problem.empty()) return problem;
   }
-  if (Flush() && sync && ::fsync(fd_) != 0) problem_ = ErrorText(errno);
+  if (Flush() && sync && !direct_ && ::fsync(fd_) != 0) problem_ = ErrorText(errno);
   CloseFile();
+  if (direct_) {
+    const std::string problem = problem_;
+    Discard();
+    return problem;
+  }
   if (problem_.empty() && Interrupted()) problem_ = "interrupted";
   if (problem_.empty()) {
     if (::renameat(dir_->fd_, temporary_.c_str(), dir_->fd_, name_.c_str()) == 0) {
@@ -494,8 +536,8 @@ std::string SafeOutputFile::Commit(bool sync) {
 
 void SafeOutputFile::Discard() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (created_) ::unlinkat(dir_->fd_, temporary_.c_str(), 0);
-  created_ = false;
+  if (created_ && !direct_) ::unlinkat(dir_->fd_, temporary_.c_str(), 0);
+  created_ = direct_ = false;
   buffer_.clear();
 }
 

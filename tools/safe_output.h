@@ -84,7 +84,9 @@ class SafeOutputFile {
   std::string Create(const OutputDirectory& dir, const std::filesystem::path& name);
 
   // Starts the file at path, its directory opened (as the user gave it) and
-  // held by this object. "" or the reason, without the path.
+  // held by this object. A path that names a device or a pipe (/dev/stdout,
+  // a FIFO) is opened and written to as it is. "" or the reason, without the
+  // path.
   std::string Create(const std::filesystem::path& path);
 
   bool IsCreated() const { return created_; }
@@ -106,6 +108,7 @@ class SafeOutputFile {
   const std::string& Problem() const { return problem_; }
 
  private:
+  std::string OpenDirect(const std::filesystem::path& path);
   bool Flush();
   bool WriteOut(const char* data, std::size_t size);
   void CloseFile();
@@ -117,6 +120,7 @@ class SafeOutputFile {
   std::string buffer_;
   std::string problem_;
   bool created_ = false;
+  bool direct_ = false;  // a device or pipe, written to in place
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else

@@ -180,6 +180,17 @@ printf 'record target\n' >links/rec-soft && ln -s rec-soft links/soft.rec
 check "record over a hard link: not written through" [ "$(cat links/rec-hard)" = "record target" ]
 check "record over a symbolic link: not written through" [ "$(cat links/rec-soft)" = "record target" ]
 check "records written" [ "$(stat -c %s links/hard.rec)" -eq 644 ] && [ ! -L links/soft.rec ]
+# A device or a pipe named as the file is written to, not replaced.
+ln -s /dev/null links/null
+"$pellora" wiki --write-record links/null
+check "record to a link to /dev/null: written through" [ $? -eq 0 ] && [ -L links/null ]
+mkfifo links/fifo
+timeout 10 cat links/fifo >links/from-fifo &
+reader=$!
+timeout 10 "$pellora" wiki --write-record links/fifo
+wait "$reader"
+check "record to a FIFO: read from it" [ -p links/fifo ] && [ "$(stat -c %s links/from-fifo)" -eq 644 ]
+check "record to standard output as a file" [ "$("$pellora" wiki --write-record /dev/stdout | wc -c)" -eq 644 ]
 # A new file gets the mode the umask leaves.
 (umask 027 && cd links && "$pellora" wiki --out-dir masked -q a.wiki)
 check "mode: 0666 less the umask" [ "$(stat -c %a links/masked/a.html)" = 640 ]
