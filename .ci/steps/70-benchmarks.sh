@@ -21,12 +21,13 @@ fi
 
 cmake -S . -B build-ci-bench -DCMAKE_BUILD_TYPE=Release -DPELLORA_WERROR=ON \
   -DPELLORA_BUILD_TESTS=OFF -DPELLORA_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build build-ci-bench -j "$(build_jobs)" --target pellora_bench pellora_compare pellora
+cmake --build build-ci-bench -j "$(build_jobs)" --target pellora_bench pellora_compare pellora \
+  pellora_batch_floor
 
 ./build-ci-bench/bench/pellora_bench --benchmark_min_time=0.01 \
   --benchmark_filter='Example|Realistic/1MiB|Construct/.*/1MiB|ListItems|TableRows|ScanModel/.*/(1024|4096)$|AesBlock|EcbStream|Export' \
   >/dev/null
 ./build-ci-bench/bench/pellora_compare --smoke
-# The batch mode against a process a page, on a small tree (its outputs are
-# checked to be the same bytes).
+# The batch mode against its floor, the library in memory and a process a
+# page, on a small tree (its outputs are checked to be the same bytes).
 bash bench/batch_throughput.sh build-ci-bench/tools/pellora 300 8 1
