@@ -17,9 +17,16 @@ pellora_rc_version(PELLORA_RC_PRODUCT_VERSION "${PELLORA_PRODUCT_VERSION}")
 configure_file(${PROJECT_SOURCE_DIR}/src/library/Pellora2.rc.in
                ${PROJECT_BINARY_DIR}/Pellora2.rc @ONLY)
 
+# The export table: on 32-bit x86 each name an alias of its decorated
+# __stdcall symbol; x86-64 has one calling convention and no decoration.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(PELLORA_DEF_FILE ${PROJECT_SOURCE_DIR}/src/library/Pellora2-x64.def)
+else()
+  set(PELLORA_DEF_FILE ${PROJECT_SOURCE_DIR}/src/library/Pellora2.def)
+endif()
 target_sources(Pellora2 PRIVATE
   ${PROJECT_SOURCE_DIR}/src/library/dll_main.cpp
-  ${PROJECT_SOURCE_DIR}/src/library/Pellora2.def
+  ${PELLORA_DEF_FILE}
   ${PROJECT_BINARY_DIR}/Pellora2.rc)
 target_include_directories(Pellora2 PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(Pellora2 PRIVATE pellora_warnings)

@@ -4,6 +4,7 @@
 # headless, against the results of the library built for this machine. Also
 # the cross build as a user first tries it, with only the toolchain file, and
 # its pellora.exe converting a tree of pages under wine like the native one.
+# Then the same for 64-bit Windows (x86-64) under 64-bit wine.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib/tools.sh
@@ -11,17 +12,22 @@ root=$PWD
 jobs=$(build_jobs)
 native=$root/build-native-win
 win=$root/build-win32
+win64=$root/build-win64
 
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
 
-# What a fresh machine lacks: the i386 architecture for wine32, wine, and the
-# MinGW-w64 compilers and binutils for i686.
+# What a fresh machine lacks: the i386 architecture for wine32, wine with
+# wine32 and wine64, and the MinGW-w64 compilers and binutils for i686 and
+# x86-64.
 packages=()
 command -v i686-w64-mingw32-g++-win32 >/dev/null || packages+=(g++-mingw-w64-i686)
 command -v i686-w64-mingw32-objdump >/dev/null || packages+=(binutils-mingw-w64-i686)
+command -v x86_64-w64-mingw32-g++-win32 >/dev/null || packages+=(g++-mingw-w64-x86-64)
+command -v x86_64-w64-mingw32-objdump >/dev/null || packages+=(binutils-mingw-w64-x86-64)
 command -v wine >/dev/null || packages+=(wine)
 dpkg -s wine32:i386 >/dev/null 2>&1 || packages+=(wine32)
+dpkg -s wine64 >/dev/null 2>&1 || packages+=(wine64)
 if ((${#packages[@]})); then
   echo "installing ${packages[*]}"
   dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
@@ -56,29 +62,22 @@ ctest --test-dir "$plain" --output-on-failure --no-tests=error
 
 # pellora.exe's batch mode (threads of the Windows API) writes what the native
 # program writes, page for page.
-tree=$plain/batch
-rm -rf "$tree" && mkdir -p "$tree/pages"
-for ((n = 0; n < 400; ++n)); do
-  mkdir -p "$tree/pages/d$((n % 8))"
-  printf '= Page %d =\n**bold** caf\xc3\xa9 \xce\xa9 :-) [http://example.org/%d link]\n|a|%d|\n* item\n' \
-    "$n" "$n" "$n" >"$tree/pages/d$((n % 8))/p$n.wiki"
-done
-(cd "$tree" && WINEPREFIX=$plain/wineprefix WINEDEBUG=-all wine "$plain/tools/pellora.exe" wiki \
-  --out-dir windows --emoticons pages)
-(cd "$tree" && "$native/tools/pellora" wiki --out-dir native --emoticons pages)
-diff -r "$tree/windows" "$tree/native"
-echo "pellora.exe: $(find "$tree/windows" -type f | wc -l) pages as the native program writes them"
-# Windows file systems ignore the case of names: two pages whose outputs differ
-# only in case clash there, a usage error before anything is written.
-mkdir -p "$tree/cases" && printf 'a\n' >"$tree/cases/Page.wiki" && printf 'b\n' >"$tree/cases/page.wiki"
-status=0
-(cd "$tree" && WINEPREFIX=$plain/wineprefix WINEDEBUG=-all wine "$plain/tools/pellora.exe" wiki \
-  --out-dir cases-out cases) || status=$?
-if [ "$status" -ne 1 ] || [ -e "$tree/cases-out" ]; then
-  echo "pellora.exe: outputs differing in case only: status $status, expected a usage error (1)"
-  exit 1
-fi
+bash tests/windows/compare_cli.sh "$native/tools/pellora" "$plain/tools/pellora.exe" "$plain/batch" \
+  "$plain/wineprefix"
 # Standard input and output in binary mode: pellora.exe's bytes are the
 # native program's (CR LF, 0x1A, 0x80-0xFF on standard input and output).
 WINEPREFIX=$plain/wineprefix WINEDEBUG=-all bash tests/cli/windows_stdio_test.sh \
   "$native/tools/pellora" "$plain/stdio" wine "$plain/tools/pellora.exe"
+
+# 64-bit Windows: the DLL, its checks and the test host under 64-bit wine,
+# then pellora.exe against the native program, pages and standard streams.
+cmake -S . -B "$win64" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake \
+  -DPELLORA_WERROR=ON -DPELLORA_EXPECTED_GENERATOR="$native/tests/windows/pellora_win_expected"
+cmake --build "$win64" -j "$jobs"
+x86_64-w64-mingw32-objdump -p "$win64/Pellora2.dll" |
+  sed -n -e '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' -e '/DLL Name:/p'
+ctest --test-dir "$win64" --output-on-failure --no-tests=error
+bash tests/windows/compare_cli.sh "$native/tools/pellora" "$win64/tools/pellora.exe" "$win64/batch" \
+  "$win64/wineprefix"
+WINEPREFIX=$win64/wineprefix WINEDEBUG=-all bash tests/cli/windows_stdio_test.sh \
+  "$native/tools/pellora" "$win64/stdio" wine "$win64/tools/pellora.exe"

@@ -1,8 +1,9 @@
-# Checks the PE tables of Pellora2.dll with objdump -p: a 32-bit x86 DLL whose
-# export table holds exactly the ten names at their ordinals, and which
-# imports from KERNEL32.dll and msvcrt.dll only.
+# Checks the PE tables of Pellora2.dll with objdump -p: a DLL for 32-bit x86
+# (ARCH i686, the default) or x86-64 (ARCH x86_64) whose export table holds
+# exactly the ten names at their ordinals, and which imports from
+# KERNEL32.dll and msvcrt.dll only.
 #
-#   cmake -DOBJDUMP=i686-w64-mingw32-objdump -DLIBRARY=Pellora2.dll -P check_pe.cmake
+#   cmake -DOBJDUMP=i686-w64-mingw32-objdump -DLIBRARY=Pellora2.dll [-DARCH=i686] -P check_pe.cmake
 set(expected_exports
   "1 WikiToHtml" "2 DecryptSessionId" "3 EncryptSessionId"
   "4 AESDecrypt" "5 AESEncrypt" "6 InitWikiPage" "7 WikiToHtmlSized"
@@ -16,7 +17,11 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(problems)
-if(NOT dump MATCHES "file format pei-i386")
+if(ARCH STREQUAL "x86_64")
+  if(NOT dump MATCHES "file format pei-x86-64")
+    list(APPEND problems "not an x86-64 PE file")
+  endif()
+elseif(NOT dump MATCHES "file format pei-i386")
   list(APPEND problems "not a 32-bit x86 PE file")
 endif()
 if(NOT dump MATCHES "\nCharacteristics 0x[0-9a-fA-F]+\n(\t[^\n]*\n)*\tDLL\n")

@@ -1,5 +1,6 @@
-// Test host of Pellora2.dll: a 32-bit console program that loads the DLL the
-// way a Windows host does and checks its export table, calling convention,
+// Test host of Pellora2.dll: a console program, 32-bit or 64-bit as the DLL,
+// that loads the DLL the way a Windows host does and checks its export
+// table, calling convention (on 32-bit x86, where there is more than one),
 // results and version resource.
 //
 //   pellora_host DIR\Pellora2.dll
@@ -39,6 +40,7 @@ static_assert(
     std::is_same<decltype(&::DecryptSessionIdWith), pellora_calls::SessionIdWithFn>::value,
     "DecryptSessionIdWith");
 
+#if defined(__i386__)
 // Calls fn with count 32-bit arguments (args[0] first, pushed last) on a
 // stack whose pointer is misalign bytes past a multiple of 16 at the call
 // (0, 4, 8 or 12: the Windows API promises callers only 4-byte alignment),
@@ -93,6 +95,7 @@ extern "C" __attribute__((noinline)) int32_t __cdecl CallerPops(int32_t a, int32
 extern "C" __attribute__((noinline)) int32_t __stdcall CalleePops(int32_t a, int32_t b, int32_t c) {
   return a * 100 + b * 10 + c;
 }
+#endif  // __i386__
 
 namespace {
 
@@ -239,8 +242,11 @@ void CheckCalls(const pellora_calls::Exports& api) {
   }
 }
 
+#if defined(__i386__)
 // Every export called from a stack at each 4-byte alignment, as hosts built
 // by other compilers call it: it must work and remove its own arguments.
+// (64-bit Windows has one calling convention, with the stack aligned to 16
+// at every call.)
 void CheckStackCleanup(const pellora_calls::Exports& api) {
   Section("callee removes its arguments, any stack alignment");
   uint32_t left = 0;
@@ -322,6 +328,7 @@ void CheckStackCleanup(const pellora_calls::Exports& api) {
     measure("InitWikiPage", reinterpret_cast<const void*>(api.InitWikiPage), {word(&config)}, 0);
   }
 }
+#endif  // __i386__
 
 // "1.2.3.4" as the two words of VS_FIXEDFILEINFO.
 bool ParseVersion(const char* text, DWORD& ms, DWORD& ls) {
@@ -423,7 +430,9 @@ int main(int argc, char** argv) {
     pellora_calls::Exports api{};
     if (CheckExportTable(dll, api)) {
       CheckCalls(api);
+#if defined(__i386__)
       CheckStackCleanup(api);
+#endif
     }
     Check(FreeLibrary(dll) != 0, "FreeLibrary");
   }
