@@ -156,14 +156,15 @@ class Parsing(unittest.TestCase):
             if name == "pellora":
                 continue
             for option in command["options"]:
-                args = [name] + (["encrypt"] if name == "session" else [])
                 value = value_for(option)
-                args += [option["long"]] if value is None else [option["long"] + "=" + value]
-                if option["argument"] == "required" and option["short"]:
-                    args += [option["short"], value]
-                result = run(*args, "--help")
-                self.assertEqual(result.returncode, 0, (args, result.stderr))
-                self.assertTrue(result.stdout.startswith(b"Usage: pellora " + name.encode()))
+                spellings = [[option["long"]] if value is None else [option["long"] + "=" + value]]
+                if option["short"]:
+                    spellings.append([option["short"]] + ([] if value is None else [value]))
+                for spelling in spellings:
+                    args = [name] + (["encrypt"] if name == "session" else []) + spelling
+                    result = run(*args, "--help")
+                    self.assertEqual(result.returncode, 0, (args, result.stderr))
+                    self.assertTrue(result.stdout.startswith(b"Usage: pellora " + name.encode()))
         self.assertEqual(run("-V").stdout, run("--version").stdout)
         self.assertTrue(run("-V").stdout.startswith(b"pellora " + TABLE["programVersion"].encode()))
 
@@ -182,6 +183,9 @@ class Parsing(unittest.TestCase):
             (["wiki", "--out-dir", "o", "-j", "0", "p.wiki"], "invalid value '0' for --jobs (a number 1-1024)"),
             (["wiki", "--encoding", "latin-1"], "invalid value 'latin-1' for --encoding (utf-8, windows-1252)"),
             (["wiki", "--config", "a", "--config", "b"], "option --config given twice"),
+            (["wiki", "-o", "r", "--out-dir", "d", "p.wiki"], "option --output has no effect with --out-dir"),
+            (["wiki", "--print-config", "-o", "r"], "option --output has no effect with --print-config"),
+            (["wiki", "--sync"], "option --sync has no effect without --out-dir, --output or --write-record"),
             (["encrypt", "--key", "k", "--key-file", "f", "t"],
              "only one of --key, --key-file and --key-env may be given"),
             (["session", "encrypt", "1", "2"], "missing --server-name"),
@@ -208,6 +212,35 @@ class Parsing(unittest.TestCase):
                 outputs.append({f: read(os.path.join(out, "d", f), "rb") for f in files})
             self.assertEqual(len(outputs[0]), 40)
             self.assertEqual(outputs[0], outputs[1])
+
+    def test_output_file_is_written_whole_or_left_as_it_was(self):
+        with tempfile.TemporaryDirectory() as work:
+            page = os.path.join(work, "page.wiki")
+            with open(page, "wb") as f:
+                f.write("= T =\n**b** caf\u00e9 \u03a9\n".encode())
+            to_stdout = run("wiki", "--page", page)
+            self.assertEqual(to_stdout.returncode, 0)
+            out = os.path.join(work, "out.html")
+            # Written through a hard link before: the other name keeps its bytes.
+            with open(os.path.join(work, "other"), "wb") as f:
+                f.write(b"other file")
+            os.link(os.path.join(work, "other"), out)
+            for args in (["-o", out], ["--output=" + out], ["--sync", "-o", out]):
+                result = run("wiki", "--page", *args, page)
+                self.assertEqual((result.returncode, result.stderr), (0, b""), args)
+                self.assertEqual(read(out, "rb"), to_stdout.stdout, args)
+            self.assertEqual(read(os.path.join(work, "other"), "rb"), b"other file")
+            self.assertEqual(run("wiki", "--page", "-o", "-", page).stdout, to_stdout.stdout)
+            # A page that fails leaves the file as it was, and no temporary.
+            bad = os.path.join(work, "bad.wiki")
+            with open(bad, "wb") as f:
+                f.write(b"ok \xff")
+            self.assertEqual(run("wiki", "-o", out, bad).returncode, 3)
+            self.assertEqual(read(out, "rb"), to_stdout.stdout)
+            self.assertEqual(sorted(os.listdir(work)), ["bad.wiki", "other", "out.html", "page.wiki"])
+            missing = run("wiki", "-o", os.path.join(work, "no", "x.html"), page)
+            self.assertEqual(missing.returncode, 2)
+            self.assertTrue(missing.stderr.startswith(b"pellora: " + os.path.join(work, "no", "x.html").encode()))
 
     def test_key_file_with_a_zero_byte_is_refused(self):
         with tempfile.NamedTemporaryFile() as key:

@@ -220,6 +220,7 @@ std::string OptionsJson(std::string_view programVersion) {
   const std::vector<ExitStatus>& statuses = ExitStatuses();
   for (std::size_t i = 0; i < statuses.size(); ++i) {
     out += std::string(i ? "," : "") + "\n    {\"code\": " + std::to_string(statuses[i].code) +
+           ", \"label\": " + JsonString(statuses[i].Shown()) +
            ", \"meaning\": " + JsonString(statuses[i].meaning) +
            ", \"commands\": " + JsonStrings(statuses[i].commands) + "}";
   }
@@ -258,7 +259,7 @@ std::string ManualPage(std::string_view programVersion) {
       }
       meaning += " (" + Words(names) + " only)";
     }
-    out += ".TP\n" + std::to_string(status.code) + "\n" + Roff(meaning) + "\n";
+    out += ".TP\n" + Roff(status.Shown()) + "\n" + Roff(meaning) + "\n";
   }
   return out;
 }

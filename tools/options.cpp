@@ -91,7 +91,8 @@ CommandSpec WikiCommand() {
   c.summary = "convert wiki pages to HTML";
   c.description =
       "Convert the wiki page in FILE (or standard input when FILE is absent or -) to HTML on "
-      "standard output, or many pages into files under DIR.";
+      "standard output (or into the file given by --output), or many pages into files under "
+      "DIR.";
   std::vector<OptionRow>& o = c.options;
   o.push_back(Once(Row(OptionId::kConfig, "config", 0, "FILE", ValueKind::kFile, "none",
                        "read settings from a configuration file (see below)")));
@@ -136,6 +137,12 @@ CommandSpec WikiCommand() {
   title.needs = {OptionId::kPage};
   o.push_back(title);
 
+  OptionRow output =
+      Once(Row(OptionId::kOutput, "output", 'o', "FILE", ValueKind::kFile, "standard output",
+               "write the HTML to FILE (- for standard output), under a temporary "
+               "name renamed over FILE once whole"));
+  output.conflicts = {OptionId::kOutDir, OptionId::kWriteRecord, OptionId::kPrintConfig};
+  o.push_back(output);
   OptionRow outDir = Once(Row(OptionId::kOutDir, "out-dir", 0, "DIR", ValueKind::kDirectory, "none",
                               "convert every FILE, and every *.wiki file under a directory given "
                               "as FILE, into DIR (see below)"));
@@ -154,7 +161,7 @@ CommandSpec WikiCommand() {
   OptionRow sync = Row(OptionId::kSync, "sync", 0, "", ValueKind::kFlag, "off",
                        "write every output file, and its directory, to the disk before the "
                        "program ends (fsync)");
-  sync.needs = {OptionId::kOutDir, OptionId::kWriteRecord};
+  sync.needs = {OptionId::kOutDir, OptionId::kOutput, OptionId::kWriteRecord};
   o.push_back(sync);
   o.push_back(HelpRow("show this help"));
 
@@ -187,7 +194,8 @@ CommandSpec WikiCommand() {
       "was. SIGINT, SIGTERM or SIGHUP stops the run between pages, takes the temporaries away "
       "and ends the program with status 128 + the signal's number.",
       "An option that has no effect in the command given (--title without --page, --quiet "
-      "without --out-dir, --page with --write-record) is a usage error.",
+      "without --out-dir, --output with --out-dir, --page with --write-record) is a usage "
+      "error.",
   };
   return c;
 }
@@ -331,18 +339,25 @@ const CommandSpec& FindCommand(std::string_view name) {
 
 const std::vector<ExitStatus>& ExitStatuses() {
   static const std::vector<ExitStatus> statuses = {
-      {0, "success", {"pellora", "wiki", "encrypt", "decrypt", "session"}},
+      {0, "success", {"pellora", "wiki", "encrypt", "decrypt", "session"}, ""},
       {1,
        "usage error: an unknown command or option, a missing or invalid value, an option that "
        "has no effect in the command given or options that exclude each other, a malformed "
        "configuration file",
-       {"pellora", "wiki", "encrypt", "decrypt", "session"}},
+       {"pellora", "wiki", "encrypt", "decrypt", "session"},
+       ""},
       {2,
        "a file (standard input and output included) cannot be read or written, a record file "
        "is not 644 bytes, an encryption or session operation failed, or the program ran out of "
        "memory",
-       {"pellora", "wiki", "encrypt", "decrypt", "session"}},
-      {3, "the page is not valid UTF-8 (pellora wiki --encoding utf-8)", {"pellora", "wiki"}},
+       {"pellora", "wiki", "encrypt", "decrypt", "session"},
+       ""},
+      {3, "the page is not valid UTF-8 (pellora wiki --encoding utf-8)", {"pellora", "wiki"}, ""},
+      {128,
+       "stopped by signal N (SIGINT 130, SIGTERM 143, SIGHUP 129) while writing files; no file "
+       "was left part written",
+       {"pellora", "wiki"},
+       "128+N"},
   };
   return statuses;
 }
@@ -541,9 +556,10 @@ std::string CommandHelp(const CommandSpec& command) {
   for (const ExitStatus& status : ExitStatuses()) {
     const auto& names = status.commands;
     if (std::find(names.begin(), names.end(), command.name) == names.end()) continue;
-    std::string code = "  " + std::to_string(status.code);
-    code.resize(5, ' ');
-    help += code + WrapText(status.meaning, 5, kLineWidth).substr(5);
+    std::string code = "  " + status.Shown() + " ";
+    const std::size_t indent = std::max<std::size_t>(code.size(), 5);
+    code.resize(indent, ' ');
+    help += code + WrapText(status.meaning, indent, kLineWidth).substr(indent);
   }
   return help;
 }

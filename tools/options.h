@@ -40,8 +40,9 @@
 //             "needs": [],                // without one of these it has no
 //                                         // effect: a usage error
 //             "conflicts": [] } ] } ],    // beside any of these, the same
-//     "exitStatus": [ { "code": 0, "meaning": "success",
+//     "exitStatus": [ { "code": 0, "label": "0", "meaning": "success",
 //                       "commands": ["pellora", "wiki", ...] }, ... ] }
+//                       // "label" "128+N" for a code of 128 and above
 //
 // Texts are UTF-8. A value of a "byte" option is one of "values" by name or a
 // number in "range"; of a "choice" option one of "values" by name; of a
@@ -93,6 +94,7 @@ enum class OptionId {
   kEncoding,
   kPage,
   kTitle,
+  kOutput,
   kOutDir,
   kJobs,
   kQuiet,
@@ -131,9 +133,12 @@ struct OptionRow {
 };
 
 struct ExitStatus {
-  int code;
+  int code;  // 128 for "128 + N"
   std::string meaning;
   std::vector<std::string> commands;  // the commands that can end with it
+  std::string label;                  // how the code is shown, when not as its number
+
+  std::string Shown() const { return label.empty() ? std::to_string(code) : label; }
 };
 
 struct CommandSpec {

@@ -42,6 +42,7 @@ struct WikiSettings {
   Encoding encoding = Encoding::kUtf8;
   bool page = false;
   std::optional<std::string> title;
+  std::optional<std::string> output;  // -o FILE; standard output without it or for "-"
   std::optional<std::string> outDir;
   unsigned jobs = 0;  // 0: one per processor
   bool quiet = false;
@@ -66,6 +67,7 @@ WikiSettings Apply(const std::vector<GivenOption>& given) {
         break;
       case OptionId::kPage: s.page = true; break;
       case OptionId::kTitle: s.title = value; break;
+      case OptionId::kOutput: s.output = value; break;
       case OptionId::kOutDir: s.outDir = value; break;
       case OptionId::kJobs: s.jobs = static_cast<unsigned>(std::stoul(value)); break;
       case OptionId::kQuiet: s.quiet = true; break;
@@ -244,29 +246,45 @@ int WriteConfiguration(const WikiSettings& settings, const WikiConfig& config) {
   }
   if (settings.printConfig) {
     const std::string text = FormatConfigFile(config);
-    const bool written =
-        WriteOutput("-", settings.encoding == Encoding::kUtf8 ? Windows1252ToUtf8(text) : text,
-                    false);
+    const bool written = WriteOutput(
+        "-", settings.encoding == Encoding::kUtf8 ? Windows1252ToUtf8(text) : text, false);
     if (!written) return kExitFailed;
   }
   return kExitOk;
 }
 
-// Converts one page, FILE or standard input for "-", to standard output.
-int ConvertSinglePage(const PageSettings& settings, const std::string& file) {
+// Converts one page, FILE or standard input for "-", to standard output,
+// or with output to that file, written under a temporary name and renamed
+// over it only when whole: a page that fails leaves the file as it was.
+int ConvertSinglePage(const PageSettings& settings, const std::string& file,
+                      const std::optional<std::string>& output, bool sync) {
   const std::string shownName = file == "-" ? "standard input" : file;
   std::string page;
   if (!ReadInput(file, page)) return kExitFailed;
-  const PageSink toStdout = [](std::string_view piece) {
+  const bool toFile = output && *output != "-";
+  InterruptScope interrupt;  // outlives the file, so that a signal finds it taken away
+  SafeOutputFile out;
+  if (toFile) {
+    const std::string problem = out.Create(fs::u8path(*output));
+    if (!problem.empty()) return Failure(*output + ": " + problem);
+  }
+  const PageSink sink = [&out, toFile](std::string_view piece) {
+    if (toFile) return out.Write(piece);
     return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
   };
   std::vector<std::string> notes;
   const PageOutcome outcome =
-      ConvertPageTo(std::move(page), shownName, shownName, settings, toStdout, notes);
+      ConvertPageTo(std::move(page), shownName, shownName, settings, sink, notes);
   for (const std::string& note : notes) {
     std::fprintf(stderr, "pellora: %s\n", ShownText(note).c_str());
   }
   if (outcome == PageOutcome::kInvalidUtf8) return kExitBadInput;
+  if (toFile) {
+    const std::string problem =
+        outcome == PageOutcome::kWriteFailed ? out.Problem() : out.Commit(sync);
+    if (!problem.empty()) return Failure(*output + ": " + problem);
+    return kExitOk;
+  }
   if (outcome == PageOutcome::kWriteFailed || std::fflush(stdout) != 0) {
     return Failure("standard output: cannot write");
   }
@@ -300,7 +318,8 @@ int RunWiki(const Arguments& args) {
                     BatchOptions{*settings.outDir, settings.quiet, settings.jobs, settings.sync},
                     parsed.positional);
   }
-  return ConvertSinglePage(pageSettings, parsed.positional.empty() ? "-" : parsed.positional[0]);
+  return ConvertSinglePage(pageSettings, parsed.positional.empty() ? "-" : parsed.positional[0],
+                           settings.output, settings.sync);
 }
 
 }  // namespace pellora::tool
