@@ -8,11 +8,12 @@
 export type TextOption = string | Uint8Array;
 
 /**
- * A one-byte switch of the configuration record: true (1) turns it on,
- * false (0) off; any number 0-255 is stored as it is, as
- * `pellora wiki --emoticons=N` takes it (only 1 turns it on).
+ * A one-byte switch of the configuration record: true or 'on' (1) turns it
+ * on, false or 'off' (0) off; any number 0-255, or its decimal digits, is
+ * stored as it is, as `pellora wiki --emoticons=N` takes it (only 1 turns it
+ * on).
  */
-export type ByteOption = boolean | number;
+export type ByteOption = boolean | 'on' | 'off' | number | string;
 
 /**
  * The converter's configuration, under the names of `pellora wiki`'s
@@ -40,8 +41,8 @@ export interface ConvertOptions {
   sessionIdInLinks?: ByteOption;
   /** Emoticon codes become images (1 only). Default false (0). */
   emoticons?: ByteOption;
-  /** Where bracketed links show the icon of their file type: 'none' (0), 'after' (1), 'before' (2), or a number 0-255. Default 'none'. */
-  attachmentIcons?: 'none' | 'after' | 'before' | number;
+  /** Where bracketed links show the icon of their file type: 'none' (0), 'after' (1), 'before' (2), or a number 0-255 (or its digits). Default 'none'. */
+  attachmentIcons?: 'none' | 'after' | 'before' | number | string;
   /** Class of every table cell, written unescaped. Default empty. */
   cellClass?: TextOption;
   /** Links become underlined text without anchors. Default false. */
@@ -50,15 +51,18 @@ export interface ConvertOptions {
 
 /**
  * A failing result code of the library. `code` is the code the library's
- * function returned (-1: out of memory), `operation` the function of the
- * module that failed. Mistakes the library never sees (an option out of
+ * function returned (-1: out of memory), `reason` says why in the words of
+ * the pellora program's messages ("not hexadecimal"), `operation` names the
+ * function of the module that failed; the message is "OPERATION failed with
+ * code CODE: REASON". Mistakes the library never sees (an option out of
  * range, a character Windows-1252 lacks) are RangeErrors and TypeErrors.
  */
 export class PelloraError extends Error {
-  constructor(operation: string, code: number, reason: string);
+  constructor(operation: string, code: number, reason: string, numbers?: SessionNumbers);
   readonly name: 'PelloraError';
-  readonly code: number;
   readonly operation: string;
+  readonly code: number;
+  readonly reason: string;
   /** decryptSessionId only: the numbers recovered, -1 for each one missing. */
   readonly first?: number;
   readonly second?: number;
@@ -89,10 +93,11 @@ export interface Pellora {
   /**
    * AESEncrypt: the hexadecimal ciphertext, as a string for a string and as
    * a Uint8Array of its characters for a Uint8Array, so that decryptText
-   * gives the plaintext back in the type it went in. Text and key end at
-   * their first zero; a string must be Windows-1252 characters (a RangeError
-   * otherwise: a numeric reference means nothing inside a ciphertext).
-   * Throws a PelloraError (code 7) for an empty text.
+   * gives the plaintext back in the type it went in. A string must be Windows-1252 characters (a RangeError
+   * otherwise: a numeric reference means nothing inside a ciphertext), and
+   * a text holding a zero is refused (RangeError), as decryption would end
+   * there. The key ends at its first zero. Throws a PelloraError (code 7)
+   * for an empty text.
    */
   encryptText(text: string, key: string | Uint8Array): string;
   encryptText(text: Uint8Array, key: string | Uint8Array): Uint8Array;
@@ -100,13 +105,14 @@ export interface Pellora {
   /**
    * AESDecrypt: the plaintext up to its first zero, as a string of its
    * Windows-1252 characters for a string, as its bytes for a Uint8Array.
-   * Throws a PelloraError with code 1, 7 or 8 as AESDecrypt returns them.
+   * Throws a PelloraError with code 1, 7 or 8 as AESDecrypt returns them (a
+   * character that is no hexadecimal digit, of any kind, is code 8).
    */
   decryptText(hex: string, key: string | Uint8Array): string;
   decryptText(hex: Uint8Array, key: string | Uint8Array): Uint8Array;
   decryptText(hex: string | Uint8Array, key: string | Uint8Array): string | Uint8Array;
 
-  /** EncryptSessionIdWith: the session identifier of two 32-bit integers under the server name (default "localhost"). A RangeError for any other number. */
+  /** EncryptSessionIdWith: the session identifier of two 32-bit integers under the server name (default "localhost"). A RangeError for any other number, a TypeError for what is no number. */
   encryptSessionId(first: number, second: number, serverName?: TextOption): string;
   /** DecryptSessionIdWith: the two numbers. Throws a PelloraError (code 1, with `first` and `second`, -1 for the one missing) when a number cannot be recovered. */
   decryptSessionId(hex: string | Uint8Array, serverName?: TextOption): SessionNumbers;

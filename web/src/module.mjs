@@ -17,13 +17,15 @@ const TEXT_FIELDS = {
   baseUrl: [440, 120],
   wikiName: [560, 80],
 };
-// One-byte fields: their offset and the names of their values; any byte
-// 0-255 is taken as it is, as the command line takes it.
+// One-byte fields: their offset and the names of their values. Each also
+// takes true and false, any number 0-255 and the decimal digits of one, as
+// `pellora wiki` takes them.
+const SWITCH = { off: 0, on: 1 };
 const BYTE_FIELDS = {
-  reservedFlag: [640, 'true, false or a number 0-255'],
-  sessionIdInLinks: [641, 'true, false or a number 0-255'],
-  attachmentIcons: [642, "'none', 'after', 'before' or a number 0-255", { none: 0, after: 1, before: 2 }],
-  emoticons: [643, 'true, false or a number 0-255'],
+  reservedFlag: [640, SWITCH],
+  sessionIdInLinks: [641, SWITCH],
+  attachmentIcons: [642, { none: 0, after: 1, before: 2 }],
+  emoticons: [643, SWITCH],
 };
 const RECORD_SIZE = 644;
 const SESSION_RECORD_SIZE = 128;
@@ -35,22 +37,21 @@ const OPTION_NAMES = new Set([...Object.keys(TEXT_FIELDS), ...Object.keys(BYTE_F
 const OUT_OF_MEMORY = -1;
 const UNMAPPABLE = -3;
 
-const CRYPT_FAILURES = {
-  1: 'no whole block follows the length field, or the text is too short to hold it',
-  7: 'the text is empty',
-  8: 'a character is not a hexadecimal digit',
-};
-
 /**
  * A failing result code of the library: `code` is the code (-1: out of
- * memory), `operation` the function that failed.
+ * memory), `reason` says why in the words of the pellora program's
+ * messages, `operation` names the function that failed. A session
+ * identifier that gave no two numbers also sets `first` and `second`, -1
+ * for a number not recovered.
  */
 export class PelloraError extends Error {
-  constructor(operation, code, reason) {
-    super(`${operation}: ${reason} (result ${code})`);
+  constructor(operation, code, reason, numbers) {
+    super(`${operation} failed with code ${code}: ${reason}`);
     this.name = 'PelloraError';
-    this.code = code;
     this.operation = operation;
+    this.code = code;
+    this.reason = reason;
+    if (numbers) Object.assign(this, { first: numbers.first, second: numbers.second });
   }
 }
 
@@ -67,8 +68,13 @@ function wasmBytes() {
   return bytes;
 }
 
-function failure(operation, code, what) {
-  return new PelloraError(operation, code, what);
+function failure(operation, code, what, numbers) {
+  return new PelloraError(operation, code, what, numbers);
+}
+
+// A value in messages, as a caller wrote it.
+function shown(value) {
+  return typeof value === 'string' ? `'${value}'` : String(value);
 }
 
 // The offset of the first surrogate without its partner, or -1.
@@ -125,8 +131,9 @@ export default async function createPellora() {
   }
 
   // A string of Windows-1252 characters as its bytes, through the library's
-  // mapping. RangeError naming the option for any other character.
-  function windows1252(operation, name, text) {
+  // mapping. RangeError naming `what` (and the index) for any other
+  // character.
+  function windows1252(operation, what, text) {
     if (isAscii(text)) {
       const bytes = new Uint8Array(text.length);
       for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
@@ -138,8 +145,15 @@ export default async function createPellora() {
       heap().set(utf8, at);
       const length = wasm._pellora_web_to_windows1252(at, utf8.length);
       if (length === OUT_OF_MEMORY) throw failure(operation, OUT_OF_MEMORY, 'out of memory');
+      if (length === UNMAPPABLE) {
+        const index = decoder.decode(utf8.subarray(0, wasm._pellora_web_failed_at())).length;
+        const character = String.fromCodePoint(text.codePointAt(index));
+        throw new RangeError(`${operation}: ${what}: a character Windows-1252 lacks ` +
+          `(${shown(character)}) at index ${index}`);
+      }
       if (length < 0) {
-        throw new RangeError(`${operation}: ${name} holds a character that Windows-1252 lacks`);
+        const index = loneSurrogateAt(text);
+        throw new RangeError(`${operation}: ${what}: a lone surrogate at index ${index}`);
       }
       return output(length).slice();
     } finally {
@@ -149,23 +163,49 @@ export default async function createPellora() {
 
   // A string (Windows-1252 characters) or a Uint8Array (bytes taken as they
   // are), as bytes.
-  function bytesOf(operation, name, value) {
+  function bytesOf(operation, name, value, what = name) {
     if (value instanceof Uint8Array) return value;
     if (typeof value !== 'string') {
       throw new TypeError(`${operation}: ${name} must be a string or a Uint8Array`);
     }
-    return windows1252(operation, name, value);
+    return windows1252(operation, what, value);
   }
 
+  // Bytes up to their first zero, as the C exports read a text.
+  const toZero = (bytes) => {
+    const zero = bytes.indexOf(0);
+    return zero < 0 ? bytes : bytes.subarray(0, zero);
+  };
+
   // The value of a text option, checked against the room of its field
-  // (size, or none).
+  // (size, or none). A zero is refused, not taken as the end: what follows
+  // it would be lost without a word.
   function textOption(operation, name, value, size) {
-    const bytes = bytesOf(operation, name, value);
+    const bytes = bytesOf(operation, name, value, `value of ${name}`);
+    const zero = bytes.indexOf(0);
+    if (zero >= 0) throw new RangeError(`${operation}: value of ${name} holds a zero at index ${zero}`);
     if (size !== undefined && bytes.length > size) {
-      throw new RangeError(`${operation}: ${name} is longer than its ${size} bytes`);
+      throw new RangeError(`${operation}: value of ${name} is longer than ${size} bytes`);
     }
-    if (bytes.includes(0)) throw new RangeError(`${operation}: ${name} holds a zero character`);
     return bytes;
+  }
+
+  // The value of a one-byte option: true or false, one of its names, a
+  // number 0-255 or its decimal digits.
+  function byteOption(operation, name, value, names) {
+    // (true and false stand for on and off, where those are names)
+    if (typeof value === 'boolean' && names === SWITCH) return value ? 1 : 0;
+    if (typeof value === 'number') {
+      if (Number.isInteger(value) && value >= 0 && value <= 255) return value;
+    } else if (typeof value === 'string') {
+      if (Object.hasOwn(names, value)) return names[value];
+      if (/^[0-9]{1,3}$/.test(value) && Number(value) <= 255) return Number(value);
+    } else {
+      const kinds = names === SWITCH ? 'a boolean, a number or a string' : 'a number or a string';
+      throw new TypeError(`${operation}: ${name} must be ${kinds}, not ${typeof value}`);
+    }
+    throw new RangeError(`${operation}: invalid value ${shown(value)} for ${name} ` +
+      `(${Object.keys(names).join(', ')} or a number 0-255)`);
   }
 
   // Copies bytes with a zero byte after them into new memory.
@@ -193,19 +233,9 @@ export default async function createPellora() {
       if (value !== undefined) fields.push([offset, size, textOption(operation, name, value, size)]);
     }
     const bytes = [];
-    for (const [name, [offset, accepted, names]] of Object.entries(BYTE_FIELDS)) {
+    for (const [name, [offset, names]] of Object.entries(BYTE_FIELDS)) {
       const value = given(name);
-      if (value === undefined) continue;
-      let byte;
-      if (names) byte = typeof value === 'string' && Object.hasOwn(names, value) ? names[value] : undefined;
-      else if (typeof value === 'boolean') byte = value ? 1 : 0;
-      if (Number.isInteger(value) && value >= 0 && value <= 255) byte = value;
-      if (byte === undefined) {
-        const shown = typeof value === 'string' ? `'${value}'` : String(value);
-        const Kind = typeof value === 'number' || (names && typeof value === 'string') ? RangeError : TypeError;
-        throw new Kind(`${operation}: invalid value ${shown} for ${name} (${accepted})`);
-      }
-      bytes.push([offset, byte]);
+      if (value !== undefined) bytes.push([offset, byteOption(operation, name, value, names)]);
     }
     const underline = given('underlineLinks');
     if (underline !== undefined && typeof underline !== 'boolean') {
@@ -262,44 +292,69 @@ export default async function createPellora() {
     }
   }
 
-  // Runs call(text, length, key) on the text and the key placed in memory,
-  // each up to its first zero; the result's bytes, up to their zero.
-  function crypt(operation, call, textName, text, key) {
-    const plain = place(operation, bytesOf(operation, textName, text));
+  // A key: Windows-1252 characters or bytes, up to the first zero.
+  const keyOf = (operation, key) => toZero(bytesOf(operation, 'key', key));
+
+  // Hexadecimal text as bytes up to its first zero: a character beyond
+  // ASCII becomes "?", which is no digit either, so that the library refuses
+  // it as it refuses any other (code 8).
+  function hexOf(operation, name, hex) {
+    if (hex instanceof Uint8Array) return toZero(hex);
+    if (typeof hex !== 'string') throw new TypeError(`${operation}: ${name} must be a string or a Uint8Array`);
+    const bytes = new Uint8Array(hex.length);
+    for (let i = 0; i < hex.length; ++i) {
+      const c = hex.charCodeAt(i);
+      bytes[i] = c < 0x80 ? c : 0x3F;
+    }
+    return toZero(bytes);
+  }
+
+  // Runs call(textAt, length, keyAt) on text and key placed in memory; the
+  // result's bytes, up to their zero. On a failure code the output holds
+  // the reason, or none.
+  function crypt(operation, call, text, key, fallback) {
+    const textAt = place(operation, text);
     try {
-      const keyAt = place(operation, bytesOf(operation, 'the key', key));
+      const keyAt = place(operation, key);
       try {
-        const length = heap().indexOf(0, plain) - plain;
-        const code = call(plain, length, keyAt);
-        if (code === OUT_OF_MEMORY) throw failure(operation, code, 'out of memory');
-        if (code !== 0) throw failure(operation, code, CRYPT_FAILURES[code] ?? 'failed');
+        const code = call(textAt, text.length, keyAt);
         const at = wasm._pellora_web_output();
-        return heap().subarray(at, heap().indexOf(0, at));
+        const result = heap().subarray(at, heap().indexOf(0, at));
+        if (code === OUT_OF_MEMORY) throw failure(operation, code, 'out of memory');
+        if (code !== 0) throw failure(operation, code, fallback ?? latin1.decode(result));
+        return result;
       } finally {
         wasm._free(keyAt);
       }
     } finally {
-      wasm._free(plain);
+      wasm._free(textAt);
     }
   }
 
   // A string gives a string and a Uint8Array a Uint8Array, so that
-  // decryptText gives back the plaintext in the type it was given in.
+  // decryptText gives back the plaintext in the type it went in. A zero is
+  // refused: decryption would end there.
   function encryptText(text, key) {
     const operation = 'encryptText';
+    const plain = bytesOf(operation, 'text', text, 'the text');
+    const zero = plain.indexOf(0);
+    if (zero >= 0) {
+      throw new RangeError(`${operation}: the text holds a zero at index ${zero}, where decryption would end`);
+    }
     const hex = crypt(operation, (p, n, k) => {
       const code = wasm._pellora_web_encrypt_text(p, n, k);
       return code === 1 ? OUT_OF_MEMORY : code;  // AESEncrypt's 1: out of memory
-    }, 'the text', text, key);
+    }, plain, keyOf(operation, key), 'empty input');
     return text instanceof Uint8Array ? hex.slice() : latin1.decode(hex);
   }
 
   // The plaintext as a string (its Windows-1252 characters) for a string,
   // as a Uint8Array of its bytes for a Uint8Array.
   function decryptText(hex, key) {
+    const operation = 'decryptText';
     const utf8 = !(hex instanceof Uint8Array);
-    const plain = crypt('decryptText', (c, n, k) => wasm._pellora_web_decrypt_text(c, n, k, utf8 ? 1 : 0),
-      'the ciphertext', hex, key);
+    const plain = crypt(operation, (c, n, k) => wasm._pellora_web_decrypt_text(c, n, k, utf8 ? 1 : 0),
+      hexOf(operation, 'hex', hex), keyOf(operation, key));
     return utf8 ? decoder.decode(plain) : plain.slice();
   }
 
@@ -315,8 +370,9 @@ export default async function createPellora() {
   function encryptSessionId(first, second, serverName) {
     const operation = 'encryptSessionId';
     for (const [name, n] of [['first', first], ['second', second]]) {
+      if (typeof n !== 'number') throw new TypeError(`${operation}: ${name} must be a number, not ${typeof n}`);
       if (!Number.isInteger(n) || n < -0x80000000 || n > 0x7FFFFFFF) {
-        throw new RangeError(`${operation}: ${name} must be a 32-bit integer`);
+        throw new RangeError(`${operation}: ${name} must be a 32-bit integer, -2147483648 to 2147483647, got ${n}`);
       }
     }
     const server = place(operation, serverNameOf(operation, serverName));
@@ -336,9 +392,9 @@ export default async function createPellora() {
 
   function decryptSessionId(hex, serverName) {
     const operation = 'decryptSessionId';
-    const text = bytesOf(operation, 'the session identifier', hex);
+    const text = hexOf(operation, 'the session identifier', hex);
     if (text.length > CIPHER_TEXT_SIZE) {
-      throw new RangeError(`${operation}: the session identifier is longer than ${CIPHER_TEXT_SIZE} characters`);
+      throw new RangeError(`${operation}: a session identifier holds at most ${CIPHER_TEXT_SIZE} characters`);
     }
     const server = place(operation, serverNameOf(operation, serverName));
     try {
@@ -346,12 +402,20 @@ export default async function createPellora() {
       heap().set(text, sessionRecord + 8);
       const code = wasm._DecryptSessionIdWith(server, sessionRecord);
       const numbers = sessionNumbers();
-      if (code !== 0) {
-        const error = failure(operation, code, 'a number could not be recovered');
-        Object.assign(error, numbers);
-        throw error;
+      if (code === 0) return numbers;
+      // Why, from the identifier as it was given (the record now holds what
+      // the decryption left there).
+      let reason = 'out of memory';
+      if (code === 1) {
+        const id = place(operation, text);
+        try {
+          const length = wasm._pellora_web_session_failure(server, id);
+          reason = length > 0 ? latin1.decode(output(length)) : 'a number could not be recovered';
+        } finally {
+          wasm._free(id);
+        }
       }
-      return numbers;
+      throw failure(operation, code, reason, numbers);
     } finally {
       wasm._free(server);
     }

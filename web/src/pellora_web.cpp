@@ -46,6 +46,8 @@ HtmlRoom gHtml;
 std::string gText;
 // Where the last result starts: in gHtml or in gText.
 const char* gResult = "";
+// Byte offset of the character pellora_web_to_windows1252 last refused.
+std::size_t gFailedAt = 0;
 
 // Result codes beside the exports' own.
 constexpr std::int32_t kOutOfMemory = -1;
@@ -77,11 +79,26 @@ std::int32_t ConvertInto(const WikiConfig* config, const char* page, std::size_t
   }
 }
 
+// Why a decryption failed, in the words of pellora decrypt.
+const char* DecryptFailure(const pellora::CryptResult& result) {
+  switch (result.Code) {
+    case pellora::CryptCode::EmptyInput: return "empty input";
+    case pellora::CryptCode::NotHex: return "not hexadecimal";
+    case pellora::CryptCode::NoWholeBlocks:
+      return result.Text ? "no whole blocks after the length field" : "too short for a length field";
+    case pellora::CryptCode::Ok: break;
+  }
+  return "failed";
+}
+
 }  // namespace
 
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* pellora_web_output() { return gResult; }
+
+// The UTF-8 byte offset of the character the last kUnmappable refused.
+EMSCRIPTEN_KEEPALIVE std::size_t pellora_web_failed_at() { return gFailedAt; }
 
 // The library's default record, written to config.
 EMSCRIPTEN_KEEPALIVE void pellora_web_default_config(WikiConfig* config) {
@@ -95,7 +112,10 @@ EMSCRIPTEN_KEEPALIVE std::int32_t pellora_web_to_windows1252(const char* utf8, s
     pellora::Utf8Conversion converted =
         pellora::Utf8ToWindows1252(std::string_view(utf8, size), pellora::Unmappable::Refuse);
     if (converted.InvalidAt) return kInvalidUtf8;
-    if (converted.UnmappableAt) return kUnmappable;
+    if (converted.UnmappableAt) {
+      gFailedAt = *converted.UnmappableAt;
+      return kUnmappable;
+    }
     gText = std::move(converted.Bytes);
     gResult = gText.data();
     return static_cast<std::int32_t>(gText.size());
@@ -148,25 +168,49 @@ EMSCRIPTEN_KEEPALIVE std::int32_t pellora_web_encrypt_text(const char* plainText
   return AESEncrypt(plainText, keyText, gText.data());
 }
 
-// AESDecrypt of the zero-terminated hexadecimal text of size characters, the
-// result: its result code, or -1 when there is no room for the plaintext.
-// With utf8 non-zero the plaintext (up to its zero byte) is left as UTF-8,
-// for a caller that gave the ciphertext as text.
+// AESDecrypt of the hexadecimal text of size characters (the same
+// operation, through pellora::DecryptText, which tells the two failures of
+// code 1 apart), the result: its result code, or -1 when memory runs out.
+// The output: the plaintext, as UTF-8 when utf8 is non-zero (for a caller
+// that gave the ciphertext as text); on failure the reason, in the words of
+// pellora decrypt.
 EMSCRIPTEN_KEEPALIVE std::int32_t pellora_web_decrypt_text(const char* cipherText, std::size_t size,
                                                            const char* keyText, std::int32_t utf8) {
   try {
-    gText.assign(pellora::DecryptedSizeBound(size) + 1, '\0');
-    gResult = gText.data();
-    const std::int32_t code = AESDecrypt(cipherText, keyText, gText.data());
-    if (code == 0 && utf8 != 0) {
-      gText = pellora::Windows1252ToUtf8(std::string_view(gText.c_str()));
-      gResult = gText.data();
+    pellora::CryptResult result =
+        pellora::DecryptText(std::string_view(cipherText, size), std::string_view(keyText));
+    if (result.Code == pellora::CryptCode::Ok) {
+      gText = utf8 != 0 ? pellora::Windows1252ToUtf8(*result.Text) : std::move(*result.Text);
+    } else {
+      gText = DecryptFailure(result);
     }
-    return code;
+    gResult = gText.c_str();
+    return static_cast<std::int32_t>(result.Code);
   } catch (const std::bad_alloc&) {
     gResult = "";
     return kOutOfMemory;
   }
+}
+
+// Why DecryptSessionIdWith could not recover both numbers of the
+// zero-terminated session identifier under serverName, in the words of
+// pellora session decrypt, as the output; its length.
+EMSCRIPTEN_KEEPALIVE std::int32_t pellora_web_session_failure(const char* serverName,
+                                                              const char* sessionId) {
+  try {
+    const pellora::CryptResult result = pellora::DecryptText(sessionId, serverName);
+    if (result.Code != pellora::CryptCode::Ok) {
+      gText = DecryptFailure(result);
+    } else if (result.Text->find('?') == std::string::npos) {
+      gText = "decrypted text holds no \"?\" (wrong server name?)";
+    } else {
+      gText = "a number did not parse or is -1";
+    }
+  } catch (const std::bad_alloc&) {
+    gText.clear();
+  }
+  gResult = gText.c_str();
+  return static_cast<std::int32_t>(gText.size());
 }
 
 }  // extern "C"

@@ -147,10 +147,10 @@ test('every option and value is the command line\'s', () => {
     sessionId: ['S1', windows1252Bytes('a&b')],
     baseUrl: ['http://x/'],
     wikiName: ['w'],
-    reservedFlag: [true, false, 255],
-    sessionIdInLinks: [true, false, 0, 1, 2],
-    attachmentIcons: ['none', 'after', 'before', 0, 1, 2, 3, 255],
-    emoticons: [true, false, 0, 1, 2, 255],
+    reservedFlag: [true, false, 255, 'on'],
+    sessionIdInLinks: [true, false, 0, 1, 2, 'on', 'off', '1'],
+    attachmentIcons: ['none', 'after', 'before', 0, 1, 2, 3, 255, '2', '007'],
+    emoticons: [true, false, 0, 1, 2, 255, 'on', 'off', '1', '255'],
     cellClass: ['cell', new Uint8Array([65]), windows1252Bytes('c\u00e9')],
     underlineLinks: [true, false],
   };
@@ -191,10 +191,22 @@ test('a value out of range or of the wrong type is refused, naming the option', 
       { serverName: '\u03a9' }, { cellClass: '\u2713' }, { sessionId: '\uD800' },
       { iconPath: 'a\u0000' }, { cellClass: new Uint8Array([65, 0]) },
       { emoticons: 256 }, { emoticons: -1 }, { emoticons: 1.5 }, { sessionIdInLinks: 2 ** 32 + 1 },
-      { reservedFlag: 300 }, { attachmentIcons: 'sideways' }, { attachmentIcons: 256 }],
-    [TypeError, { emoticons: 'on' }, { underlineLinks: 'yes' }, { underlineLinks: 1 }, { serverName: 5 },
-      { cellClass: 5 }, { attachmentIcons: true }, { sessionIdInLinks: null }, { emoticon: true }],
+      { reservedFlag: 300 }, { attachmentIcons: 'sideways' }, { attachmentIcons: 256 },
+      { emoticons: 'maybe' }, { emoticons: '256' }, { emoticons: '0x1' }, { emoticons: '' },
+      { attachmentIcons: 'on' }, { emoticons: 'ON' }, { emoticons: ' 1' }],
+    [TypeError, { underlineLinks: 'yes' }, { underlineLinks: 1 }, { serverName: 5 },
+      { cellClass: 5 }, { attachmentIcons: true }, { sessionIdInLinks: null }, { emoticons: 1n },
+      { emoticon: true }],
   ];
+  // The messages say what was wrong, as the other surfaces do.
+  const messages = [
+    [{ emoticons: 'maybe' }, "convert: invalid value 'maybe' for emoticons (off, on or a number 0-255)"],
+    [{ attachmentIcons: 256 }, 'convert: invalid value 256 for attachmentIcons (none, after, before or a number 0-255)'],
+    [{ serverName: long(81) }, 'convert: value of serverName is longer than 80 bytes'],
+    [{ iconPath: 'ab\u0000' }, 'convert: value of iconPath holds a zero at index 2'],
+    [{ serverName: 'a\u{1F600}\u03a9' }, "convert: value of serverName: a character Windows-1252 lacks ('\u{1F600}') at index 1"],
+  ];
+  for (const [options, message] of messages) assert.throws(() => p.convert('x', options), { message });
   for (const [Kind, ...cases] of refused) {
     for (const options of cases) {
       const [name] = Object.keys(options);

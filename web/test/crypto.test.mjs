@@ -11,7 +11,7 @@ const bytes = (n, low = 1) => Uint8Array.from({ length: n }, () => low + r.below
 
 test('encryptText and decryptText give what AESEncrypt and AESDecrypt give', () => {
   const cases = Array.from({ length: 300 }, () => [bytes(r.below(70)), bytes(r.below(24))]);
-  cases.push(['secret', 'key'], ['Caf\u00e9 \u20ac', ''], [new Uint8Array([65, 0, 66]), 'k']);
+  cases.push(['secret', 'key'], ['Caf\u00e9 \u20ac', ''], ['x', new Uint8Array([65, 0, 66])]);
   const encrypted = native(cases.map(([text, key]) => ['E', text, key]));
   const hexes = [];
   cases.forEach(([text, key], i) => {
@@ -37,7 +37,7 @@ test('encryptText and decryptText give what AESEncrypt and AESDecrypt give', () 
   const decrypted = native(hexes.map(([hex, key]) => ['D', hex, key]));
   hexes.forEach(([hex, key], i) => {
     if (decrypted[i].code !== 0) {
-      assert.throws(() => p.decryptText(hex, key), (e) => e.code === decrypted[i].code && e.message.includes(`result ${e.code}`), hex);
+      assert.throws(() => p.decryptText(hex, key), (e) => e instanceof PelloraError && e.code === decrypted[i].code, hex);
     } else if (hex instanceof Uint8Array) {
       assert.deepEqual(p.decryptText(hex, key), decrypted[i].output, hex);
     } else {
@@ -61,33 +61,50 @@ test('the plaintext comes back in the type it went in, up to its first zero', ()
     assert.equal(Buffer.from(hexBytes).toString('latin1'), hex);
     assert.deepEqual(p.decryptText(hexBytes, key), asBytes);
   }
-  assert.equal(p.encryptText('ab\u0000cd', 'k'), p.encryptText('ab', 'k'));
-  assert.equal(p.decryptText(p.encryptText('ab\u0000cd', 'k'), 'k'), 'ab');
+  // A key ends at its first zero, as AESEncrypt reads it.
+  assert.equal(p.encryptText('ab', 'k\u0000x'), p.encryptText('ab', 'k'));
+});
+
+test('a text to encrypt that decryption could not give back is refused', () => {
+  const cases = [
+    ['ab\u0000cd', /^encryptText: the text holds a zero at index 2, where decryption would end$/],
+    [new Uint8Array([65, 0]), /holds a zero at index 1/],
+    ['caf\u00e9 \u03a9', /^encryptText: the text: a character Windows-1252 lacks \('\u03a9'\) at index 5$/],
+    ['\u{1F600}', /lacks \('\u{1F600}'\) at index 0/u],
+  ];
+  for (const [text, message] of cases) {
+    assert.throws(() => p.encryptText(text, 'k'), (e) => e instanceof RangeError && message.test(e.message), String(text));
+  }
+  assert.throws(() => p.encryptText('x', '\u2713'), /key: a character Windows-1252 lacks/);
 });
 
 test('crypt failures are PelloraErrors that say which', () => {
   const cases = [
     [() => p.encryptText('', 'k'), 7, /empty/],
     [() => p.encryptText(new Uint8Array(0), 'k'), 7, /empty/],
-    [() => p.decryptText('0400000zz', 'k'), 8, /hexadecimal/],
-    [() => p.decryptText('04000000', 'k'), 1, /block/],
-    [() => p.decryptText('123', 'k'), 1, /length field/],
-    [() => p.decryptSessionId('not hex'), 1, /number/],
+    [() => p.decryptText('0400000zz', 'k'), 8, /not hexadecimal/],
+    [() => p.decryptText('04\u03a9', 'k'), 8, /not hexadecimal/],
+    [() => p.decryptText('04000000', 'k'), 1, /no whole blocks after the length field/],
+    [() => p.decryptText('1234567', 'k'), 1, /no whole blocks after the length field/],
+    [() => p.decryptText('123456', 'k'), 1, /too short for a length field/],
+    [() => p.decryptSessionId('not hex'), 1, /not hexadecimal/],
+    [() => p.decryptSessionId(p.encryptText('12', 'localhost')), 1, /holds no "\?" \(wrong server name\?\)/],
+    [() => p.decryptSessionId(p.encryptText('12?x', 'localhost')), 1, /a number did not parse or is -1/],
+    [() => p.decryptSessionId(p.encryptSessionId(1, 2, 'a')), 1, /./],
   ];
   for (const [call, code, reason] of cases) {
     assert.throws(call, (e) => {
       assert.ok(e instanceof PelloraError && e instanceof Error, `${e}`);
       assert.equal(e.name, 'PelloraError');
       assert.equal(e.code, code);
-      assert.match(e.message, reason);
-      assert.match(e.message, new RegExp(`^${e.operation}: `));
+      assert.match(e.reason, reason);
+      assert.equal(e.message, `${e.operation} failed with code ${code}: ${e.reason}`);
       return true;
     });
   }
   // What the library never sees is refused before it, as other mistakes are.
-  assert.throws(() => p.encryptText('\u2713', 'k'), (e) => e instanceof RangeError && /Windows-1252/.test(e.message));
-  assert.throws(() => p.encryptText('x', '\u2713'), RangeError);
   assert.throws(() => p.encryptText(5, 'k'), TypeError);
+  assert.throws(() => p.decryptText(null, 'k'), TypeError);
 });
 
 test('session identifiers are those of EncryptSessionId and DecryptSessionId', () => {
@@ -117,10 +134,13 @@ test('session identifiers are those of EncryptSessionId and DecryptSessionId', (
   assert.ok(decrypted.some((d) => d.code === 0) && decrypted.some((d) => d.code === 1));
   assert.deepEqual(p.decryptSessionId(p.encryptSessionId(42, 7)), { first: 42, second: 7 });
   assert.throws(() => p.encryptSessionId(1.5, 2), RangeError);
-  for (const n of [2 ** 31, -(2 ** 31) - 1, 2 ** 32 + 42, Infinity, NaN, '1', 1n]) {
-    assert.throws(() => p.encryptSessionId(n, 2), RangeError, String(n));
-    assert.throws(() => p.encryptSessionId(2, n), RangeError, String(n));
+  for (const [n, Kind] of [[2 ** 31, RangeError], [-(2 ** 31) - 1, RangeError], [2 ** 32 + 42, RangeError],
+    [Infinity, RangeError], [NaN, RangeError], ['1', TypeError], [1n, TypeError]]) {
+    assert.throws(() => p.encryptSessionId(n, 2), Kind, String(n));
+    assert.throws(() => p.encryptSessionId(2, n), Kind, String(n));
   }
+  assert.throws(() => p.encryptSessionId(2 ** 32 + 42, 7),
+    { message: 'encryptSessionId: first must be a 32-bit integer, -2147483648 to 2147483647, got 4294967338' });
   assert.equal(p.encryptSessionId(42, 7, new Uint8Array([119])), p.encryptSessionId(42, 7, 'w'));
   assert.throws(() => p.encryptSessionId(1, 2, 'x'.repeat(81)), RangeError);
   assert.throws(() => p.decryptSessionId('0'.repeat(121)), RangeError);

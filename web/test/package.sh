@@ -41,9 +41,10 @@ const hex: string = p.encryptText('secret', new Uint8Array([1, 2]));
 const plain: string = p.decryptText(hex, 'key');
 const plainBytes: Uint8Array = p.decryptText(p.encryptText(new Uint8Array([1]), 'key'), 'key');
 const { first, second } = p.decryptSessionId(p.encryptSessionId(1, 2, 'wikihost'), 'wikihost');
-try { p.decryptText('zz', 'k'); } catch (e) { if (e instanceof PelloraError) console.log(e.code, e.operation); }
+const switches: ConvertOptions = { emoticons: 'on', sessionIdInLinks: '1', reservedFlag: false };
+try { p.decryptText('zz', 'k'); } catch (e) { if (e instanceof PelloraError) console.log(e.code, e.reason, e.operation); }
 const v: string = version;
-console.log(text, bytes, either, plain, plainBytes, first + second, v, p.version);
+console.log(text, bytes, either, plain, plainBytes, first + second, v, p.version, switches);
 TS
   cat >tsconfig.json <<'JSON'
 { "compilerOptions": { "strict": true, "noEmit": true, "module": "nodenext", "moduleResolution": "nodenext",
