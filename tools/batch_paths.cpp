@@ -70,15 +70,19 @@ void WalkDirectory(const fs::path& root, BatchPages& found) {
     std::vector<fs::directory_entry> entries;
     if (!ReadDirectory(dir, entries, found)) continue;
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-      std::error_code error;
-      const fs::file_status status = entry->symlink_status(error);
       const fs::path name = entry->path().filename();
       if (IsTemporaryName(name.u8string())) continue;  // a file a run was writing
+      // The type the directory listing gave, where it gave one: no call
+      // per entry to learn it.
+      std::error_code error;
+      const bool link = entry->is_symlink(error);
+      const bool directory = !error && !link && entry->is_directory(error);
+      const bool regular = !error && !link && !directory && entry->is_regular_file(error);
       if (error) {
         AddProblem(found, entry->path(), error);
-      } else if (fs::is_directory(status)) {
+      } else if (directory) {
         pending.push_back(relative / name);
-      } else if (fs::is_regular_file(status) && IsWikiName(name.u8string())) {
+      } else if (regular && IsWikiName(name.u8string())) {
         found.pages.push_back({entry->path(), HtmlName(relative / name), name.u8string(), true});
       }
     }
