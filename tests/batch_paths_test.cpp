@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch_paths.h"
+#include "shown_text.h"
 
 namespace {
 
@@ -87,6 +88,29 @@ TEST(BatchPaths, ClashesAreFoundBeforeWriting) {
       FindOutputClash({page("d/x", "d/x.html"), page("d/x.html/p.wiki", "d/x.html/p.html")}, "out"),
       "d/x would be written to out/d/x.html, the directory of d/x.html/p.wiki");
   EXPECT_EQ(FindOutputClash({page("..", "")}, "out"), "..: no file name to write the page under");
+}
+
+// A name in a message: controls and bytes of no UTF-8 character escaped,
+// characters kept, so that a message is one line and drives no terminal.
+TEST(ShownText, ControlsAndInvalidBytesEscapedCharactersKept) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"plain/name.wiki", "plain/name.wiki"},
+      {"back\\slash", "back\\slash"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"bad\nname\x1b[31mRED", "bad\\nname\\x1b[31mRED"},
+      {std::string("t\tr\rz\0d\x7f", 8), "t\\tr\\rz\\x00d\\x7f"},
+      {"c1 \xc2\x80 \xc2\x9b \xc2\x9f nbsp \xc2\xa0",
+       "c1 \\xc2\\x80 \\xc2\\x9b \\xc2\\x9f nbsp \xc2\xa0"},
+      {"raw \x9b \xff", "raw \\x9b \\xff"},
+      {"overlong \xc0\xaf \xe0\x80\x80", "overlong \\xc0\\xaf \\xe0\\x80\\x80"},
+      {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+      {"too high \xf4\x90\x80\x80", "too high \\xf4\\x90\\x80\\x80"},
+      {"cut \xe2\x82x \xe2\x82", "cut \\xe2\\x82x \\xe2\\x82"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pellora::tool::ShownText(c.name), c.shown) << c.shown;
 }
 
 }  // namespace

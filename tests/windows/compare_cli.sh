@@ -6,7 +6,8 @@
 #
 # WORK_DIR is made anew; WINEPREFIX (absolute) is made when it does not
 # exist. Every page must come out
-# as the native program writes it; two pages whose outputs differ only in
+# as the native program writes it, also when written again over its own
+# output; two pages whose outputs differ only in
 # the case of their names (which Windows file systems ignore) must clash as
 # a usage error before anything is written.
 set -euo pipefail
@@ -30,6 +31,18 @@ done
 (cd "$tree" && "$native" wiki --out-dir native --emoticons pages)
 diff -r "$tree/windows" "$tree/native"
 echo "$(basename "$exe"): $(find "$tree/windows" -type f | wc -l) pages as the native program writes them"
+# Again over its own output, one page changed and one output hard-linked to
+# a file outside: each output replaced whole, the linked file untouched, no
+# temporary left.
+printf 'outside\n' >"$tree/outside" && ln -f "$tree/outside" "$tree/windows/d1/p1.html"
+printf 'changed\n' >>"$tree/pages/d0/p0.wiki"
+(cd "$tree" && wine "$exe" wiki --out-dir windows --emoticons -q pages)
+(cd "$tree" && "$native" wiki --out-dir native --emoticons -q pages)
+diff -r "$tree/windows" "$tree/native"
+if [ "$(cat "$tree/outside")" != outside ] || [ -n "$(find "$tree/windows" -name '.pellora-*')" ]; then
+  echo "$(basename "$exe"): a hard-linked output was written through, or a temporary was left"
+  exit 1
+fi
 
 mkdir -p "$tree/cases" && printf 'a\n' >"$tree/cases/Page.wiki" && printf 'b\n' >"$tree/cases/page.wiki"
 status=0
