@@ -5,8 +5,9 @@ Converts examples/welcome.wiki with `pellora wiki --page`, emoticons and
 attachment icons on, serves it with the icon set from a local folder on
 127.0.0.1, loads it in headless Chromium and reads the loaded page's own
 state through the DevTools protocol (over --remote-debugging-pipe): every
-image loaded at 14x12, the table, the lists and the code block are there,
-and no script was parsed or run. Saves a screenshot.
+image loaded at 14x12, the table, the lists (the Roman one numbered as
+Roman) and the code block are there, and no script was parsed or run. Saves
+a screenshot.
 
     check_preview.py --pellora build/tools/pellora --out build/preview
 
@@ -151,6 +152,11 @@ PAGE_STATE = r"""(() => {
     bulletLists: document.querySelectorAll('ul').length,
     numberedLists: document.querySelectorAll('ol').length,
     listItems: document.querySelectorAll('li').length,
+    // How the browser numbers each numbered list, and the item that says
+    // it is Roman.
+    numberings: [...document.querySelectorAll('ol')].map(o => getComputedStyle(o).listStyleType),
+    romanItems: [...document.querySelectorAll('li')].filter(li => /Roman/.test(li.firstChild?.textContent))
+      .map(li => getComputedStyle(li).listStyleType),
     codeBlocks: document.querySelectorAll('pre.code').length,
     codeText: code ? code.textContent : null,
     codeBold: code ? code.querySelectorAll('b').length : null,
@@ -261,6 +267,10 @@ def main():
         check(state["bulletLists"] >= 2 and state["numberedLists"] >= 1,
               "bulleted and numbered lists (%d ul, %d ol)" % (state["bulletLists"], state["numberedLists"]))
         check(state["listItems"] == 9, "nine list items (%d)" % state["listItems"])
+        check(sorted(set(state["numberings"])) == ["decimal", "lower-alpha", "lower-roman"]
+              and state["romanItems"] == ["lower-roman"],
+              "numbered lists shown as %s; the Roman item numbered %s" % (
+                  state["numberings"], state["romanItems"]))
         check(state["codeBlocks"] == 1 and "return 0;" in (state["codeText"] or ""), "the code block")
         check(state["codeBold"] == 0 and "**not bold**" in (state["codeText"] or ""),
               "no markup inside the code block")
