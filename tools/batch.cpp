@@ -50,9 +50,12 @@ class OutputTree {
   std::size_t DirectoryOf(std::size_t page) const { return pageDirectory_[page]; }
   const std::string& Problem(std::size_t dir) const { return dirs_[dir].problem; }
 
-  // Opens directory dir into out, from DIR down. "" or the line that says
-  // why not.
-  std::string Open(std::size_t dir, OutputDirectory& out) const;
+  // Opens directory dir, from DIR down: path holds every directory from
+  // DIR's child to dir, each opened from the one before and held (on Windows
+  // that keeps every one of them from being renamed while files are made by
+  // their paths); dir itself is path.back(). "" or the line that says why
+  // not.
+  std::string Open(std::size_t dir, std::vector<OutputDirectory>& path) const;
 
   // Writes the entries of every directory to the disk, and DIR's in its
   // parent (--sync); the messages that say what failed.
@@ -112,24 +115,28 @@ OutputTree::OutputTree(const fs::path& outDir, const std::vector<BatchPage>& pag
   for (const BatchPage& page : pages) pageDirectory_.push_back(index.at(page.output.parent_path()));
 }
 
-std::string OutputTree::Open(std::size_t dir, OutputDirectory& out) const {
+std::string OutputTree::Open(std::size_t dir, std::vector<OutputDirectory>& path) const {
+  path.clear();
   if (!dirs_[dir].problem.empty()) return dirs_[dir].problem;
   std::vector<std::size_t> chain;  // from dir up to, not including, DIR
   for (std::size_t at = dir; at != 0; at = dirs_[at].parent) chain.push_back(at);
   if (chain.empty()) {
-    const std::string problem = root_.Duplicate(out);
-    return problem.empty() ? problem : Shown(dirs_[0]) + ": " + problem;
+    path.emplace_back();
+    const std::string problem = root_.Duplicate(path.back());
+    if (problem.empty()) return problem;
+    path.clear();
+    return Shown(dirs_[0]) + ": " + problem;
   }
-  OutputDirectory step;
-  const OutputDirectory* base = &root_;
   for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
     OutputDirectory next;
-    const std::string problem = next.OpenChild(*base, dirs_[*at].relative.filename(), false);
-    if (!problem.empty()) return Shown(dirs_[*at]) + ": " + problem;
-    step = std::move(next);
-    base = &step;
+    const OutputDirectory& base = path.empty() ? root_ : path.back();
+    const std::string problem = next.OpenChild(base, dirs_[*at].relative.filename(), false);
+    if (!problem.empty()) {
+      path.clear();
+      return Shown(dirs_[*at]) + ": " + problem;
+    }
+    path.push_back(std::move(next));
   }
-  out = std::move(step);
   return std::string();
 }
 
@@ -137,10 +144,10 @@ std::vector<std::string> OutputTree::SyncAll() const {
   std::vector<std::string> lines;
   for (std::size_t dir = 0; dir < dirs_.size(); ++dir) {
     if (!dirs_[dir].problem.empty()) continue;
-    OutputDirectory opened;
-    std::string problem = Open(dir, opened);
+    std::vector<OutputDirectory> path;
+    std::string problem = Open(dir, path);
     if (problem.empty()) {
-      problem = opened.Sync();
+      problem = path.back().Sync();
       if (!problem.empty()) problem = Shown(dirs_[dir]) + ": " + problem;
     }
     if (!problem.empty()) lines.push_back(problem);
@@ -175,10 +182,11 @@ struct BatchRun {
   std::atomic<std::size_t> next{0};
 };
 
-// The directory a thread writes in, kept open while its pages go there.
+// The directory a thread writes in, and those above it up to DIR, kept open
+// while its pages go there.
 struct Workplace {
   std::size_t index = static_cast<std::size_t>(-1);
-  OutputDirectory dir;
+  std::vector<OutputDirectory> path;
 };
 
 // A page that was not written because a signal came; not counted as done.
@@ -227,14 +235,14 @@ int ConvertOne(const BatchRun& run, std::size_t i, Workplace& place, std::uint64
   bytes = text.size();
   if (place.index != dir) {
     place.index = static_cast<std::size_t>(-1);
-    const std::string problem = run.tree.Open(dir, place.dir);
+    const std::string problem = run.tree.Open(dir, place.path);
     if (!problem.empty()) {
       lines.push_back("pellora: " + problem);
       return kExitFailed;
     }
     place.index = dir;
   }
-  return WritePage(run, place.dir, page, std::move(text), lines);
+  return WritePage(run, place.path.back(), page, std::move(text), lines);
 }
 
 // The loop of every thread: the next page not yet taken, until none is left

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What pellora writes, tried as an unlucky user and as an attacker would: a
 # write that fails (file size limit, full file system) keeps the previous
-# output; a signal in the middle of a batch leaves every output either the
+# output (of --out-dir, -o and --write-record); a signal in the middle of a batch leaves every output either the
 # old file or the whole new one, and no temporary; a directory swapped for a
 # symbolic link during a batch gets nothing written outside DIR; a hard link
 # or a symbolic link in DIR, or in --write-record's place, is replaced, never
@@ -49,6 +49,17 @@ check "size limit: status 2" [ "$status" -eq 2 ]
 check "size limit: the reason" grep -qF "keep/big.html: File too large" limit.err
 check "size limit: previous output kept" cmp -s keep/big.html big.first
 check "size limit: no temporary" no_temporaries keep
+"$pellora" wiki -o keep/single.html big.wiki
+cp keep/single.html single.first
+printf 'changed again\n' >>big.wiki
+(
+  trap '' XFSZ
+  ulimit -f 1024
+  exec "$pellora" wiki -o keep/single.html big.wiki
+) 2>single-limit.err
+check "size limit: -o status 2" [ $? -eq 2 ]
+check "size limit: -o keeps the previous file" cmp -s keep/single.html single.first
+check "size limit: no temporary of -o" no_temporaries keep
 "$pellora" wiki --write-record keep/site.rec --server-name first.example
 cp keep/site.rec rec.first
 (
@@ -107,7 +118,7 @@ for row in "${cases[@]}"; do
     2>"sig-$name.err" &
   pid=$!
   sleep "$(awk -v ms="$took_ms" -v p="$percent" 'BEGIN { printf "%.3f", ms * p / 100000 }')"
-  kill -s "$name" "$pid"
+  kill -s "$name" "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   status=$?
   [ "$status" -eq 0 ] && continue # finished before the signal came
