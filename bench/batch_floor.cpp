@@ -17,6 +17,7 @@
 // threads take the next page not yet taken. Prints "SECONDS USER SYSTEM" of
 // the timed part (wall, and the process's processor times).
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,6 +226,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const unsigned jobs = static_cast<unsigned>(std::max(1, std::atoi(argv[2])));
+  // As the pellora program does: freed memory is not given back to the
+  // system page by page (each such madvise interrupts every thread).
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   std::vector<Page> pages = FindPages(argv[3], argv[4]);
   if (mode == "floor") {
     Floor(pages, jobs, argv[5]);

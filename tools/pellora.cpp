@@ -7,6 +7,9 @@
 #include <new>
 #include <string>
 #include <string_view>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "commands.h"
 #include "pellora/pellora.hpp"
@@ -97,6 +100,14 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace pellora::tool;
   UseBinaryStandardStreams();
+#if defined(__GLIBC__)
+  // The batch's threads each allocate and free a page's texts over and over
+  // in an arena of their own; by default glibc gives the free top of such an
+  // arena back to the system (madvise) almost every page, and every such
+  // call interrupts all the other threads' processors to flush their address
+  // translations. The process is short-lived: memory freed stays for reuse.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
