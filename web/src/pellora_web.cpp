@@ -85,7 +85,8 @@ const char* DecryptFailure(const pellora::CryptResult& result) {
     case pellora::CryptCode::EmptyInput: return "empty input";
     case pellora::CryptCode::NotHex: return "not hexadecimal";
     case pellora::CryptCode::NoWholeBlocks:
-      return result.Text ? "no whole blocks after the length field" : "too short for a length field";
+      return result.Text ? "no whole blocks after the length field"
+                         : "too short for a length field";
     case pellora::CryptCode::Ok: break;
   }
   return "failed";
