@@ -16,6 +16,7 @@ cmake --build build-san -j "$(build_jobs)"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Left out: tests whose host process is not built here, so cannot carry the
-# sanitizer runtimes (the Python binding loads the library into python; the
-# install test builds outside consumers against the installed library).
-ctest --test-dir build-san --output-on-failure -j "$(build_jobs)" -E '^(python_binding|install_and_consume)$'
+# sanitizer runtimes (the Python binding and its run of the shared cases load
+# the library into python; the install test builds outside consumers against
+# the installed library).
+ctest --test-dir build-san --output-on-failure -j "$(build_jobs)" -E '^(python_binding|surface_cases_python|install_and_consume)$'
