@@ -9,9 +9,11 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
+#include "pellora/pellora.h"
 #include "pellora/pellora.hpp"
 #include "wiki_cases.h"
 
@@ -87,6 +89,32 @@ TEST(Allocation, ManyLongLinesObtainLessThanFourTimesInputPlusOutput) {
     EXPECT_LT(obtained, 4 * (page.size() + html.size()))
         << "input " << page.size() << " bytes, output " << html.size() << " bytes";
   }
+}
+
+// InitWikiPage derives the converter's settings from the record into room
+// of their own, whatever the record holds: full fields without a zero byte,
+// every character one that escaping makes six of.
+TEST(Allocation, InitWikiPageObtainsNothing) {
+  WikiConfig config;
+  std::memset(&config, '"', sizeof config);
+  config.SessionIdInLinks = 1;
+  config.AttachmentIcons = 1;
+  const std::size_t before = g_obtained;
+  EXPECT_EQ(InitWikiPage(&config), 0);
+  EXPECT_EQ(g_obtained - before, 0u);
+  // And the settings hold all of it: the own server's link carries the
+  // escaped name and identifier.
+  const auto quotes = [](int n) {
+    std::string q;
+    for (int i = 0; i < n; ++i) q += "&quot;";
+    return q;
+  };
+  std::string html(2048, '\0');
+  const int32_t size = WikiToHtmlSized("[/p t]", nullptr, nullptr, html.data(), html.size());
+  ASSERT_GT(size, 0);
+  html.resize(static_cast<std::size_t>(size));
+  EXPECT_EQ(html, "<a href=\"HTTP://" + quotes(80) + "/p&SessionID=" + quotes(120) +
+                      "\">t</a><br>\r\n");
 }
 
 }  // namespace

@@ -339,14 +339,21 @@ class SessionExports : public ::testing::Test {
   void SetUp() override {
     saved_ = pellora::ProcessConfig();
     SetServerName("wiki.example.org");
-    std::memset(pellora::ProcessConfig().SessionId, kSentinel, 120);
+    FillSessionId();
   }
-  void TearDown() override { pellora::ProcessConfig() = saved_; }
+  void TearDown() override { pellora::SetProcessConfig(saved_); }
 
   static void SetServerName(const std::string& name) {
-    WikiConfig& config = pellora::ProcessConfig();
+    WikiConfig config = pellora::ProcessConfig();
     std::memset(config.ServerName, 0, sizeof config.ServerName);
     std::memcpy(config.ServerName, name.data(), name.size());
+    pellora::SetProcessConfig(config);
+  }
+  // SessionId all sentinels, to show what the exports write into it.
+  static void FillSessionId() {
+    WikiConfig config = pellora::ProcessConfig();
+    std::memset(config.SessionId, kSentinel, 120);
+    pellora::SetProcessConfig(config);
   }
   static std::string ServerName() {
     const WikiConfig& config = pellora::ProcessConfig();
@@ -475,7 +482,7 @@ TEST_F(SessionExports, DecryptPlaintextsAndFailures) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::memset(pellora::ProcessConfig().SessionId, kSentinel, 120);
+    FillSessionId();
     SessionIdRecord record = Record(100, 200, c.cipherText);
     EXPECT_EQ(DecryptSessionId(&record), c.code);
     EXPECT_EQ(record.FirstNumber, c.first);

@@ -102,7 +102,9 @@ struct Generator {
   }
 
   std::string CellClass() {
-    static const char* const classes[] = {"grid", "", "a||b", "\"x", "||"};
+    static const char* const classes[] = {
+        "grid", "", "a||b", "\"x", "||",
+        "a class name long enough to be kept in memory of its own||**b**||"};
     return classes[Below(std::size(classes))];
   }
 };
@@ -149,8 +151,8 @@ TEST(ModelDifferential, RandomLinesMatchInAndOutOfCodeBlocks) {
       line.tagAt = gen.Below(line.text.size() - 17);
     const std::string expected = LiteralScanInline(
         line, code, pellora::model::reference::MakePageSettings(config, "c", underline));
-    const pellora::wiki::PageSettings settings =
-        pellora::wiki::MakePageSettings(config, "c", underline);
+    const pellora::wiki::RecordSettings record(config);
+    const pellora::wiki::PageSettings settings(record, "c", underline);
     pellora::wiki::OutputBuffer out;
     if (code) {
       pellora::wiki::ScanCodeText(line.text, line.fenceLine, line.tagAt, out);

@@ -76,9 +76,8 @@ TEST(Links, BareLinkEndsExactlyAtItsEndingCharacters) {
   // Every byte value after URLs of many lengths, so that it falls in each
   // place of a block of the search and of its last, partial block.
   const std::string ending = "\n\r \"()<>[]`{}";
-  // The settings view the configuration's fields: it must outlive them.
-  const WikiConfig config = TestConfig();
-  const pellora::wiki::PageSettings settings = pellora::wiki::MakePageSettings(config, "", false);
+  const pellora::wiki::RecordSettings record(TestConfig());
+  const pellora::wiki::PageSettings settings(record, "", false);
   for (int byte = 1; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
     for (std::size_t length = 0; length < 40; ++length) {

@@ -103,7 +103,9 @@ PELLORA_API int32_t PELLORA_CALL DecryptSessionIdWith(const char* ServerName,
 PELLORA_API int32_t PELLORA_CALL EncryptSessionId(SessionIdRecord* Record) {
   if (Record == nullptr) return kInternalFailure;
   try {
-    pellora::crypt::EncryptSessionRecord(*Record, pellora::ProcessConfig());
+    const WikiConfig& config = pellora::ProcessConfig();
+    pellora::SetProcessSessionId(pellora::EncryptSessionRecord(
+        *Record, pellora::text::ReadFixedField(config.ServerName, sizeof config.ServerName)));
     return 0;
   } catch (...) {
     return kInternalFailure;
@@ -113,8 +115,11 @@ PELLORA_API int32_t PELLORA_CALL EncryptSessionId(SessionIdRecord* Record) {
 PELLORA_API int32_t PELLORA_CALL DecryptSessionId(SessionIdRecord* Record) {
   if (Record == nullptr) return kInternalFailure;
   try {
-    return static_cast<int32_t>(
-        pellora::crypt::DecryptSessionRecord(*Record, pellora::ProcessConfig()));
+    const WikiConfig& config = pellora::ProcessConfig();
+    const pellora::SessionResult result = pellora::DecryptSessionRecord(
+        *Record, pellora::text::ReadFixedField(config.ServerName, sizeof config.ServerName));
+    pellora::SetProcessSessionId(result.SessionId);
+    return static_cast<int32_t>(result.Code);
   } catch (...) {
     // Nothing was copied back; the numbers still signal the failure.
     Record->FirstNumber = -1;

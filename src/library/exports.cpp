@@ -1,7 +1,8 @@
 // Pellora: the converter's C exports, thin wrappers over the converter.
 // WikiToHtml and WikiToHtmlSized convert under the process-wide
-// configuration; WikiToHtmlConfigured under the caller's own and touches
-// nothing process-wide, so any number of threads may call it at once.
+// configuration, with the settings InitWikiPage derived from it, and only
+// read it; WikiToHtmlConfigured derives them from the caller's own and
+// touches nothing process-wide, so any number of threads may call it at once.
 #include <climits>
 #include <cstring>
 #include <string>
@@ -14,15 +15,20 @@
 
 namespace {
 
+using pellora::conversion::PageSettings;
+using pellora::conversion::RecordFields;
+
 // The bounded conversion with the result rules of WikiToHtmlSized, under
-// config: the HTML is written straight into output while it fits.
-int32_t ConvertBounded(const char* page, const WikiConfig& config, const char* cellClass,
+// the record's settings: the HTML is written straight into output while it
+// fits.
+int32_t ConvertBounded(const char* page, const RecordFields& record, const char* cellClass,
                        const void* underlineLinks, char* output, size_t outputSize) {
   size_t length = 0;
   try {
-    length = pellora::wiki::ConvertPageInto(pellora::text::ReadCallerBuffer(page), config,
-                                            pellora::text::ReadCallerBuffer(cellClass),
-                                            underlineLinks != nullptr, output, outputSize);
+    const PageSettings settings(record, pellora::text::ReadCallerBuffer(cellClass),
+                                underlineLinks != nullptr);
+    length = pellora::wiki::ConvertPageInto(pellora::text::ReadCallerBuffer(page), settings,
+                                            output, outputSize);
   } catch (...) {
     // Out of memory: no HTML to report.
     if (outputSize > 0) output[0] = '\0';
@@ -43,9 +49,10 @@ PELLORA_API int32_t PELLORA_CALL WikiToHtml(char* PageBuffer, const char* CellCl
                                             const void* UnderlineLinks) {
   if (PageBuffer == nullptr) return 1;  // nowhere to read from or write to
   try {
-    pellora::wiki::ConvertPageOver(PageBuffer, pellora::ProcessConfig(),
-                                   pellora::text::ReadCallerBuffer(CellClass),
-                                   UnderlineLinks != nullptr);
+    const PageSettings settings(pellora::ProcessSettings(),
+                                pellora::text::ReadCallerBuffer(CellClass),
+                                UnderlineLinks != nullptr);
+    pellora::wiki::ConvertPageOver(PageBuffer, settings);
   } catch (...) {
     // Out of memory is the only possible failure. The empty text, never the
     // page: a host serves the buffer as HTML, and the page is not.
@@ -58,7 +65,7 @@ PELLORA_API int32_t PELLORA_CALL WikiToHtmlSized(const char* Page, const char* C
                                                  const void* UnderlineLinks, char* Output,
                                                  size_t OutputSize) {
   if (Page == nullptr || (Output == nullptr && OutputSize > 0)) return -1;
-  return ConvertBounded(Page, pellora::ProcessConfig(), CellClass, UnderlineLinks, Output,
+  return ConvertBounded(Page, pellora::ProcessSettings(), CellClass, UnderlineLinks, Output,
                         OutputSize);
 }
 
@@ -67,12 +74,13 @@ PELLORA_API int32_t PELLORA_CALL WikiToHtmlConfigured(const WikiConfig* Config, 
                                                       const void* UnderlineLinks, char* Output,
                                                       size_t OutputSize) {
   if (Config == nullptr || Page == nullptr || (Output == nullptr && OutputSize > 0)) return -1;
-  return ConvertBounded(Page, *Config, CellClass, UnderlineLinks, Output, OutputSize);
+  const pellora::conversion::RecordSettings record(*Config);
+  return ConvertBounded(Page, record, CellClass, UnderlineLinks, Output, OutputSize);
 }
 
 PELLORA_API int32_t PELLORA_CALL InitWikiPage(const WikiConfig* Config) {
   if (Config == nullptr) return 0;
-  std::memcpy(&pellora::ProcessConfig(), Config, sizeof(WikiConfig));
+  pellora::SetProcessConfig(*Config);
   return 0;
 }
 

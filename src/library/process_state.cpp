@@ -1,13 +1,17 @@
-// Pellora: the process-wide configuration record and its load-time defaults.
+// Pellora: the process-wide configuration record, its load-time defaults and
+// the converter's settings derived from it.
 #include "library/process_state.h"
 
 #include <cstring>
+
+#include "crypt/session.h"
 
 namespace pellora {
 
 namespace {
 
 WikiConfig g_config;  // zero until the load step below fills it
+conversion::RecordSettings g_settings;
 
 template <std::size_t N>
 void Store(char (&field)[N], const char* text) {
@@ -18,6 +22,7 @@ void Store(char (&field)[N], const char* text) {
 #if !defined(_WIN32)
 // Shared objects run static initialisers when they are loaded, before any
 // export can be called: the counterpart of the DLL's process-attach step.
+// It comes after the two above, whose initialisation it relies on.
 struct LoadStep {
   LoadStep() { LoadProcessDefaults(); }
 } g_loadStep;
@@ -36,8 +41,20 @@ WikiConfig DefaultWikiConfig() {
   return config;
 }
 
-WikiConfig& ProcessConfig() { return g_config; }
+const WikiConfig& ProcessConfig() { return g_config; }
 
-void LoadProcessDefaults() { g_config = DefaultWikiConfig(); }
+const conversion::RecordSettings& ProcessSettings() { return g_settings; }
+
+void SetProcessConfig(const WikiConfig& config) noexcept {
+  std::memmove(&g_config, &config, sizeof g_config);  // config may be g_config itself
+  g_settings.Derive(g_config);
+}
+
+void SetProcessSessionId(std::string_view id) noexcept {
+  crypt::WriteSessionId(g_config, id);
+  g_settings.DeriveSessionId(g_config);
+}
+
+void LoadProcessDefaults() { SetProcessConfig(DefaultWikiConfig()); }
 
 }  // namespace pellora

@@ -26,13 +26,11 @@
 // cmake/PelloraWindows.cmake): this portable one hands each page to it when
 // the processor has SSE2.
 namespace pellora::wiki_sse2 {
-std::string ConvertPage(std::string_view page, const WikiConfig& config, std::string_view cellClass,
-                        bool underlineLinks);
-std::size_t ConvertPageInto(std::string_view page, const WikiConfig& config,
-                            std::string_view cellClass, bool underlineLinks, char* output,
+using conversion::PageSettings;
+std::string ConvertPage(std::string_view page, const PageSettings& settings);
+std::size_t ConvertPageInto(std::string_view page, const PageSettings& settings, char* output,
                             std::size_t outputSize);
-void ConvertPageOver(char* pageBuffer, const WikiConfig& config, std::string_view cellClass,
-                     bool underlineLinks);
+void ConvertPageOver(char* pageBuffer, const PageSettings& settings);
 }  // namespace pellora::wiki_sse2
 
 namespace {
@@ -199,53 +197,42 @@ namespace {
 // The page up to its first zero byte, as in a caller's buffer.
 std::string_view ReadPage(std::string_view page) { return page.substr(0, page.find('\0')); }
 
-// The settings of a conversion, the cell class read up to its zero byte.
-PageSettings SettingsFor(const WikiConfig& config, std::string_view cellClass,
-                         bool underlineLinks) {
-  return MakePageSettings(config, cellClass.substr(0, cellClass.find('\0')), underlineLinks);
-}
-
 // Heap memory for a page's HTML: most pages' HTML is at most half as long
 // again; longer HTML grows it.
 std::size_t FirstCapacity(std::string_view page) { return page.size() + page.size() / 2 + 64; }
 
 }  // namespace
 
-std::string ConvertPage(std::string_view page, const WikiConfig& config, std::string_view cellClass,
-                        bool underlineLinks) {
+std::string ConvertPage(std::string_view page, const PageSettings& settings) {
 #if defined(PELLORA_WIKI_DISPATCH)
-  if (HasSse2()) return wiki_sse2::ConvertPage(page, config, cellClass, underlineLinks);
+  if (HasSse2()) return wiki_sse2::ConvertPage(page, settings);
 #endif
   page = ReadPage(page);
   if (page.empty()) return std::string(kEmptyPageHtml);
   OutputBuffer out(FirstCapacity(page));
-  ConvertInto(page, SettingsFor(config, cellClass, underlineLinks), out);
+  ConvertInto(page, settings, out);
   return out.ToString();  // the one copy, into the string the interface returns
 }
 
-void ConvertPageOver(char* pageBuffer, const WikiConfig& config, std::string_view cellClass,
-                     bool underlineLinks) {
+void ConvertPageOver(char* pageBuffer, const PageSettings& settings) {
 #if defined(PELLORA_WIKI_DISPATCH)
-  if (HasSse2()) return wiki_sse2::ConvertPageOver(pageBuffer, config, cellClass, underlineLinks);
+  if (HasSse2()) return wiki_sse2::ConvertPageOver(pageBuffer, settings);
 #endif
   const std::string_view page = text::ReadCallerBuffer(pageBuffer);
   OutputBuffer out(FirstCapacity(page));
   if (page.empty()) {
     out += kEmptyPageHtml;
   } else {
-    ConvertInto(page, SettingsFor(config, cellClass, underlineLinks), out);
+    ConvertInto(page, settings, out);
   }
   std::memcpy(pageBuffer, out.Data(), out.Size());  // the one copy, over the page
   pageBuffer[out.Size()] = '\0';
 }
 
-std::size_t ConvertPageInto(std::string_view page, const WikiConfig& config,
-                            std::string_view cellClass, bool underlineLinks, char* output,
+std::size_t ConvertPageInto(std::string_view page, const PageSettings& settings, char* output,
                             std::size_t outputSize) {
 #if defined(PELLORA_WIKI_DISPATCH)
-  if (HasSse2()) {
-    return wiki_sse2::ConvertPageInto(page, config, cellClass, underlineLinks, output, outputSize);
-  }
+  if (HasSse2()) return wiki_sse2::ConvertPageInto(page, settings, output, outputSize);
 #endif
   page = ReadPage(page);
   // The HTML goes straight into the caller's memory while it fits, leaving
@@ -260,7 +247,7 @@ std::size_t ConvertPageInto(std::string_view page, const WikiConfig& config,
   if (page.empty()) {
     out += kEmptyPageHtml;
   } else {
-    ConvertInto(page, SettingsFor(config, cellClass, underlineLinks), out);
+    ConvertInto(page, settings, out);
   }
   const std::size_t size = out.Size();
   if (outputSize > 0) {
@@ -271,6 +258,25 @@ std::size_t ConvertPageInto(std::string_view page, const WikiConfig& config,
     output[kept] = '\0';
   }
   return size;
+}
+
+std::string ConvertPage(std::string_view page, const WikiConfig& config, std::string_view cellClass,
+                        bool underlineLinks) {
+  const RecordSettings record(config);
+  return ConvertPage(page, PageSettings(record, cellClass, underlineLinks));
+}
+
+std::size_t ConvertPageInto(std::string_view page, const WikiConfig& config,
+                            std::string_view cellClass, bool underlineLinks, char* output,
+                            std::size_t outputSize) {
+  const RecordSettings record(config);
+  return ConvertPageInto(page, PageSettings(record, cellClass, underlineLinks), output, outputSize);
+}
+
+void ConvertPageOver(char* pageBuffer, const WikiConfig& config, std::string_view cellClass,
+                     bool underlineLinks) {
+  const RecordSettings record(config);
+  ConvertPageOver(pageBuffer, PageSettings(record, cellClass, underlineLinks));
 }
 
 }  // namespace pellora::wiki

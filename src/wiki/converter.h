@@ -40,6 +40,13 @@ std::size_t ConvertPageInto(std::string_view page, const WikiConfig& config,
 void ConvertPageOver(char* pageBuffer, const WikiConfig& config, std::string_view cellClass,
                      bool underlineLinks);
 
+// The same three under settings derived before (page_settings.h), for
+// callers that convert many pages under one configuration.
+std::string ConvertPage(std::string_view page, const PageSettings& settings);
+std::size_t ConvertPageInto(std::string_view page, const PageSettings& settings, char* output,
+                            std::size_t outputSize);
+void ConvertPageOver(char* pageBuffer, const PageSettings& settings);
+
 // The HTML of the empty page.
 inline constexpr std::string_view kEmptyPageHtml =
     "<br>Pellora Format Parsing Error, no content passed.<br>";

@@ -210,7 +210,7 @@ void AppendAnchor(OutputBuffer& out, const BracketAnchor& anchor, bool withIcon,
 
 }  // namespace
 
-void SetRootLinks(PageSettings& settings, OutputBuffer& out) {
+void SetRootLinks(RecordFields& settings, OutputBuffer& out) {
   const std::string_view server = settings.ServerName;
   // The server name and "/", as a "[/" link's target begins.
   char own[sizeof WikiConfig::ServerName + 1];

@@ -253,7 +253,7 @@ inline constexpr std::size_t kRootLinkHeadSize = kRootLinkHead.size();
 // Fills the settings' RootLink fields from the others, the anchor's start
 // written into out, which has room for it (16 characters and six for each of
 // the server name's).
-void SetRootLinks(PageSettings& settings, OutputBuffer& out);
+void SetRootLinks(RecordFields& settings, OutputBuffer& out);
 
 // Writes text with each double quote as "&quot;".
 void AppendQuoteEscaped(OutputBuffer& out, std::string_view text);

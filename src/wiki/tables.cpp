@@ -36,8 +36,8 @@ RowText ReadRow(std::string_view trimmed) {
 // piece written through one claim of the memory it takes.
 void WriteRow(OutputBuffer& out, const RowText& row, const PageSettings& settings,
               bool& tableOpen) {
-  const std::string_view rowStart = settings.TableRowStart;
-  const std::string_view separator = settings.TableSeparator;
+  const std::string_view rowStart = settings.Table().RowStart;
+  const std::string_view separator = settings.Table().Separator;
   char* to = out.Claim(kTableStartTag.size() + rowStart.size());
   if (!tableOpen) {
     to = CopyTo(to, kTableStartTag);
@@ -73,7 +73,7 @@ bool AppendInertTableRow(OutputBuffer& out, std::string_view trimmed, const Page
   // at; the cells' text stands between markup ending in ">" and markup
   // beginning with "<" in the row as it does between bars in the line.
   const RowText row = ReadRow(trimmed);
-  if (!row.isRow || !settings.RowMarkupInert || HoldsTrigger(row.Cells(), settings)) return false;
+  if (!row.isRow || !settings.Table().RowMarkupInert || HoldsTrigger(row.Cells(), settings)) return false;
   WriteRow(out, row, settings, tableOpen);
   return true;
 }
