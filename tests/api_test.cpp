@@ -169,10 +169,51 @@ TEST(ConvertPage, EveryFieldOfTheConfigurationTakesEffect) {
     c.set(config);
     EXPECT_EQ(pellora::ConvertPage(c.page, config, c.cellClass, c.links), c.expected);
     EXPECT_EQ(pellora::ConvertPage(c.page, config.ToRecord(), c.cellClass, c.links), c.expected);
+    EXPECT_EQ(pellora::Converter(config, c.cellClass, c.links).Convert(c.page), c.expected);
   }
   EXPECT_EQ(pellora::ConvertPage(std::string("a\0b", 3), Configuration()), "a<br>\r\n");
   EXPECT_EQ(pellora::ConvertPage("", Configuration()),
             "<br>Pellora Format Parsing Error, no content passed.<br>");
+}
+
+// A Converter keeps its own copies of what it was made from, and gives
+// every page ConvertPage's HTML, whatever it converted before: cell classes
+// short and long (beyond the settings' own room), with and without "||".
+TEST(Converter, ManyPagesUnderOneConfigurationGiveConvertPagesHtml) {
+  const std::string pages[] = {
+      "||a||b||\r\n[/x.pdf y] :) http://wikihost/p",
+      "",
+      "text\r\n||c||\r\n\r\n||d||e||",
+      std::string("a\0b", 3),
+      "  * item\r\n||in a list||\r\n{{{\r\n||code||\r\n}}}",
+  };
+  const std::string classes[] = {"", "grid", "a||b", std::string(70, 'c'),
+                                 std::string(40, 'c') + "||" + std::string(40, 'd') + "||"};
+  Configuration config;
+  config.ServerName = "wikihost";
+  config.SessionId = "S\"1";
+  config.SessionIdInLinks = Flag::On;
+  config.AttachmentIcons = IconPlacement::After;
+  config.Emoticons = Flag::On;
+  for (const std::string& cellClass : classes) {
+    for (const LinkStyle links : {LinkStyle::Anchors, LinkStyle::Underlined}) {
+      WikiConfig record = config.ToRecord();
+      std::string ownClass = cellClass;
+      const pellora::Converter converter(record, ownClass, links);
+      const pellora::Converter copy = converter;
+      std::memset(&record, 'x', sizeof record);
+      ownClass.assign(ownClass.size(), 'x');
+      for (const std::string& page : pages) {
+        SCOPED_TRACE(testing::PrintToString(page) + " class " + cellClass);
+        const std::string expected = pellora::ConvertPage(page, config, cellClass, links);
+        EXPECT_EQ(converter.Convert(page), expected);
+        EXPECT_EQ(copy.Convert(page), expected);
+        std::string into(expected.size() + 1, '\x5A');
+        EXPECT_EQ(converter.ConvertInto(page, into.data(), into.size()), expected.size());
+        EXPECT_EQ(into, expected + '\0');
+      }
+    }
+  }
 }
 
 TEST(ConvertPage, ThreadsWithTheirOwnConfigurations) {

@@ -10,6 +10,9 @@ set(expected_cxx
   pellora::Configuration::ToRecord
   pellora::ConvertPage
   pellora::ConvertPageUtf8
+  pellora::Converter::Convert
+  pellora::Converter::ConvertInto
+  pellora::Converter::Converter
   pellora::DecryptSessionNumbers
   pellora::DecryptSessionRecord
   pellora::DecryptText

@@ -1,4 +1,5 @@
-// The C++ entry points and the reentrant C exports (WikiToHtmlConfigured,
+// The C++ entry points, Converter objects shared by every thread, and the
+// reentrant C exports (WikiToHtmlConfigured,
 // EncryptSessionIdWith, DecryptSessionIdWith, AESEncrypt, AESDecrypt) are
 // reentrant: many conversions, encryptions and session records at once, each
 // thread with its own configurations, give what the same calls give one at a
@@ -33,6 +34,7 @@ struct ConvertJob {
 
 struct Results {
   std::vector<std::string> html;
+  std::vector<std::string> converted;  // by the job's Converter, shared by the threads
   std::vector<std::string> cipher;
   std::vector<std::string> plain;
   std::vector<std::string>
@@ -42,7 +44,7 @@ struct Results {
   std::vector<std::string> exportedCrypt;
   std::vector<std::string> exportedSessions;
   bool operator==(const Results& other) const {
-    return html == other.html && cipher == other.cipher && plain == other.plain &&
+    return html == other.html && converted == other.converted && cipher == other.cipher && plain == other.plain &&
            sessionIds == other.sessionIds && exportedHtml == other.exportedHtml &&
            exportedCrypt == other.exportedCrypt && exportedSessions == other.exportedSessions;
   }
@@ -87,11 +89,24 @@ std::vector<ConvertJob> MakeJobs() {
   return jobs;
 }
 
+// One Converter per job.
+std::vector<pellora::Converter> MakeConverters(const std::vector<ConvertJob>& jobs) {
+  std::vector<pellora::Converter> converters;
+  for (const ConvertJob& job : jobs) {
+    converters.emplace_back(job.config, job.cellClass,
+                            job.underline ? pellora::LinkStyle::Underlined
+                                          : pellora::LinkStyle::Anchors);
+  }
+  return converters;
+}
+
 // Every job once, starting at job `first`.
-Results RunAll(const std::vector<ConvertJob>& jobs, std::size_t first) {
+Results RunAll(const std::vector<ConvertJob>& jobs,
+               const std::vector<pellora::Converter>& converters, std::size_t first) {
   Results r;
   const std::size_t n = jobs.size();
   r.html.resize(n);
+  r.converted.resize(n);
   r.cipher.resize(n);
   r.plain.resize(n);
   r.sessionIds.resize(n);
@@ -102,6 +117,7 @@ Results RunAll(const std::vector<ConvertJob>& jobs, std::size_t first) {
     const std::size_t j = (first + k) % n;
     const ConvertJob& job = jobs[j];
     r.html[j] = pellora::wiki::ConvertPage(job.page, job.config, job.cellClass, job.underline);
+    r.converted[j] = converters[j].Convert(job.page);
 
     const std::string key = job.cellClass + "-key";
     const pellora::CryptResult encrypted = pellora::EncryptText(job.page, key);
@@ -155,8 +171,10 @@ Results RunAll(const std::vector<ConvertJob>& jobs, std::size_t first) {
 
 TEST(Concurrency, ThreadsGiveTheSingleThreadedResults) {
   const std::vector<ConvertJob> jobs = MakeJobs();
-  const Results expected = RunAll(jobs, 0);
+  const std::vector<pellora::Converter> converters = MakeConverters(jobs);
+  const Results expected = RunAll(jobs, converters, 0);
   ASSERT_EQ(expected.plain[3], jobs[3].page);  // the jobs do real work
+  ASSERT_EQ(expected.converted, expected.html);
   for (std::size_t j = 0; j < jobs.size(); ++j) {
     ASSERT_EQ(expected.exportedHtml[j],
               std::to_string(expected.html[j].size()) + " " + expected.html[j]);
@@ -170,7 +188,7 @@ TEST(Concurrency, ThreadsGiveTheSingleThreadedResults) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < kRounds; ++round) {
-        if (!(RunAll(jobs, static_cast<std::size_t>(t * 7 + round)) == expected)) ++mismatches;
+        if (!(RunAll(jobs, converters, static_cast<std::size_t>(t * 7 + round)) == expected)) ++mismatches;
       }
     });
   }

@@ -4,7 +4,8 @@
 // caller buffers and without the process-wide configuration: every function
 // takes the configuration it needs as an argument and keeps nothing between
 // calls, so any number of threads may call them at once, each with its own
-// configuration (or sharing one read-only).
+// configuration (or sharing one read-only). A Converter holds a configuration
+// and what is derived from it, for hosts that convert many pages under one.
 //
 // Texts are bytes (std::string, std::string_view), Windows-1252 for pages
 // and HTML; the UTF-8 entries at the end take and give UTF-8. Every result is returned by value and owned by the caller. No
@@ -20,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,6 +111,49 @@ PELLORA_API std::string ConvertPage(std::string_view page, const WikiConfig& con
 PELLORA_API std::string ConvertPage(std::string_view page, const Configuration& config,
                                     std::string_view cellClass = {},
                                     LinkStyle links = LinkStyle::Anchors);
+
+// A converter for many pages under one configuration, cell class and link
+// style, given once: what the conversion derives from them (the session
+// identifier's escaped suffix, the start of links to the own server, the
+// table cells' markup) is worked out when the Converter is made, not again
+// for every page as ConvertPage does. Its HTML is byte for byte that of
+// ConvertPage with the same arguments.
+//
+// It keeps copies, not references: the record or Configuration and the cell
+// class may change or go away once it is made (a changed record needs a new
+// Converter). Converting leaves it unchanged, so any number of threads may
+// convert with one Converter at once. Copies are cheap and share what was
+// derived.
+//
+//   const pellora::Converter converter(record, "grid");
+//   for (const std::string& page : pages) serve(converter.Convert(page));
+class Converter {
+ public:
+  PELLORA_API explicit Converter(const WikiConfig& config, std::string_view cellClass = {},
+                                 LinkStyle links = LinkStyle::Anchors);
+  // Builds the record first: throws std::length_error as
+  // Configuration::ToRecord does.
+  PELLORA_API explicit Converter(const Configuration& config, std::string_view cellClass = {},
+                                 LinkStyle links = LinkStyle::Anchors);
+
+  // The HTML of page, as ConvertPage gives it.
+  PELLORA_API std::string Convert(std::string_view page) const;
+
+  // The same written into the outputSize bytes at output as WikiToHtmlSized
+  // writes it: the first outputSize - 1 bytes of the HTML and one zero byte,
+  // nothing after it (nothing at all for an outputSize of 0, when output may
+  // be null). Returns the length of the whole HTML, which is complete when
+  // that is less than outputSize; otherwise call again with the length + 1
+  // bytes. Output may hold the page itself: the page is read before the
+  // HTML overwrites it. For a host that keeps its output memory from page
+  // to page, the conversion at the least cost.
+  PELLORA_API std::size_t ConvertInto(std::string_view page, char* output,
+                                      std::size_t outputSize) const;
+
+ private:
+  struct Settings;
+  std::shared_ptr<const Settings> settings_;
+};
 
 // Result codes of EncryptText and DecryptText, the numbers AESEncrypt and
 // AESDecrypt return.

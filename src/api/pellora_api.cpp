@@ -1,7 +1,7 @@
 // Pellora: the C++ interface's configuration values and page conversion,
 // over the converter. The encryption and session operations it declares are
-// defined beside their implementation, in src/crypt. Nothing here keeps
-// state between calls.
+// defined beside their implementation, in src/crypt. A Converter keeps the
+// settings derived for it; nothing else here keeps state between calls.
 #include "pellora/pellora.hpp"
 
 #include <cstring>
@@ -9,6 +9,7 @@
 
 #include "text/text.h"
 #include "wiki/converter.h"
+#include "wiki/page_settings.h"
 
 namespace pellora {
 
@@ -81,6 +82,37 @@ std::string ConvertPage(std::string_view page, const WikiConfig& config, std::st
 std::string ConvertPage(std::string_view page, const Configuration& config,
                         std::string_view cellClass, LinkStyle links) {
   return ConvertPage(page, config.ToRecord(), cellClass, links);
+}
+
+// The settings of a Converter, derived in full when it is made (the table
+// texts too), so that converting only reads them.
+struct Converter::Settings {
+  Settings(const WikiConfig& config, std::string_view cellClassIn, bool underlineLinks)
+      : record(config),
+        cellClass(cellClassIn.substr(0, cellClassIn.find('\0'))),
+        page(record, cellClass, underlineLinks) {
+    page.Table();
+  }
+
+  conversion::RecordSettings record;
+  std::string cellClass;
+  conversion::PageSettings page;  // views into the two above
+};
+
+Converter::Converter(const WikiConfig& config, std::string_view cellClass, LinkStyle links)
+    : settings_(std::make_shared<const Settings>(config, cellClass,
+                                                 links == LinkStyle::Underlined)) {}
+
+Converter::Converter(const Configuration& config, std::string_view cellClass, LinkStyle links)
+    : Converter(config.ToRecord(), cellClass, links) {}
+
+std::string Converter::Convert(std::string_view page) const {
+  return wiki::ConvertPage(page, settings_->page);
+}
+
+std::size_t Converter::ConvertInto(std::string_view page, char* output,
+                                   std::size_t outputSize) const {
+  return wiki::ConvertPageInto(page, settings_->page, output, outputSize);
 }
 
 }  // namespace pellora
