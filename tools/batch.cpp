@@ -231,7 +231,7 @@ int ConvertOne(const BatchRun& run, std::size_t i, Workplace& place, std::uint64
     return kExitFailed;
   }
   std::string text;
-  if (!ReadPage(page, text, lines)) return kExitFailed;
+  if (!ReadPage(page, text, lines)) return Interrupted() ? kStopped : kExitFailed;
   bytes = text.size();
   if (place.index != dir) {
     place.index = static_cast<std::size_t>(-1);

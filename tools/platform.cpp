@@ -2,6 +2,8 @@
 // the terminal test.
 #include "platform.h"
 
+#include "safe_output.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -156,7 +158,7 @@ std::string ReadWholeFile(const std::filesystem::path& path, bool noFollow, std:
       const ssize_t got = ::read(fd, &content[have], content.size() - have);
       if (got == 0) break;
       if (got < 0) {
-        if (errno == EINTR) continue;
+        if (errno == EINTR && !Interrupted()) continue;
         problem = std::strerror(errno);
         break;
       }

@@ -562,8 +562,10 @@ InterruptScope::InterruptScope() {
     struct sigaction action {};
     action.sa_handler = RecordSignal;
     sigemptyset(&action.sa_mask);
-    // Restarted calls: only the code that writes decides to stop.
-    action.sa_flags = SA_RESTART;
+    // Not restarted: a read that waits on a pipe ends, and the code that
+    // writes decides to stop. Reset once caught: a second signal ends the
+    // program at once, as a stuck run should (leaving its temporaries).
+    action.sa_flags = SA_RESETHAND;
     installed[i] = ::sigaction(kCaughtSignals[i], &action, nullptr) == 0;
   }
 }

@@ -137,7 +137,8 @@ std::string WriteFileSafely(const std::filesystem::path& path, std::string_view 
 // only recorded: SafeOutputFile refuses to go on, and the code that writes
 // checks Interrupted() between files and stops. When the outermost scope
 // ends after a signal came, the handlers are put back and the program ends
-// by that signal (status 128 + its number). Scopes are made by the main
+// by that signal (status 128 + its number). A second signal ends the
+// program at once, by its default action. Scopes are made by the main
 // thread only; they nest.
 class InterruptScope {
  public:

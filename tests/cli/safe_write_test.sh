@@ -132,6 +132,7 @@ for row in "${cases[@]}"; do
   done
   check "SIG$name at $percent%: every output old or whole" $whole
   check "SIG$name at $percent%: no temporary" no_temporaries sig/out
+  check "SIG$name at $percent%: says so" grep -qE "^pellora: stopped by signal $number after [0-9]+ of $count pages" "sig-$name.err"
 done
 check "a signal came during at least four runs (of ${took_ms} ms)" [ "$interrupted" -ge 4 ]
 rm -rf sig
