@@ -36,9 +36,10 @@ if ((${#packages[@]})); then
     apt-get install -y -q --no-install-recommends "${packages[@]}"
 fi
 
-# The generator of the expected results, and pellora, from a native build.
+# The generator of the expected results, pellora and its option table
+# (pellora-options.json), from a native build.
 cmake -S . -B "$native" -DPELLORA_WERROR=ON
-cmake --build "$native" --target pellora_win_expected pellora -j "$jobs"
+cmake --build "$native" --target pellora_win_expected pellora pellora_docs -j "$jobs"
 
 # The DLL, the table check and the test host.
 cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake \
@@ -68,6 +69,14 @@ bash tests/windows/compare_cli.sh "$native/tools/pellora" "$plain/tools/pellora.
 # native program's (CR LF, 0x1A, 0x80-0xFF on standard input and output).
 WINEPREFIX=$plain/wineprefix WINEDEBUG=-all bash tests/cli/windows_stdio_test.sh \
   "$native/tools/pellora" "$plain/stdio" wine "$plain/tools/pellora.exe"
+# The table of cases every surface shares, through pellora.exe.
+surface_cases() {  # surface_cases PELLORA_EXE WINEPREFIX
+  WINEPREFIX=$2 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= \
+    python3 tests/surfaces/cli_runner.py --options-json "$native/tools/pellora-options.json" \
+    --run-with wine "$1"
+  WINEPREFIX=$2 wineserver -k >/dev/null 2>&1 || true
+}
+surface_cases "$plain/tools/pellora.exe" "$plain/wineprefix"
 
 # 64-bit Windows: the DLL, its checks and the test host under 64-bit wine,
 # then pellora.exe against the native program, pages and standard streams.
@@ -81,3 +90,4 @@ bash tests/windows/compare_cli.sh "$native/tools/pellora" "$win64/tools/pellora.
   "$win64/wineprefix"
 WINEPREFIX=$win64/wineprefix WINEDEBUG=-all bash tests/cli/windows_stdio_test.sh \
   "$native/tools/pellora" "$win64/stdio" wine "$win64/tools/pellora.exe"
+surface_cases "$win64/tools/pellora.exe" "$win64/wineprefix"

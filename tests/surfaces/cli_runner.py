@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The pellora program's surface of the table of shared cases (README.md).
 
-    cli_runner.py PELLORA [cases.json]
+    cli_runner.py [--options-json FILE] [--run-with COMMAND] PELLORA [cases.json]
 
 Each case runs the program as a user would: pellora wiki (UTF-8, the
 default --encoding) with the page on standard input, pellora encrypt,
@@ -10,11 +10,15 @@ decrypt and session. Option names are the table's in the program's style
 against the program's own option table, pellora-options.json beside it (the
 format tools/options.h describes): the option is one of pellora wiki's, and
 the table's verdict on the value (one of its names, a number in its range, a
-text of at most its bytes) is the case's. Prints one line per failure and
+text of at most its bytes) is the case's; --options-json names another (a
+cross build's pellora.exe has none beside it). --run-with runs the program
+through COMMAND, split into words (wine, for pellora.exe). Prints one line per failure and
 'N passed, N failed'; exit status 1 on a failure.
 """
 
+import argparse
 import json
+import shlex
 import subprocess
 import sys
 from pathlib import Path
@@ -23,19 +27,20 @@ HERE = Path(__file__).resolve().parent
 
 
 class Runner:
-    def __init__(self, pellora):
-        self.pellora = pellora
+    def __init__(self, pellora, options_json=None, run_with=()):
+        self.command = list(run_with) + [pellora]
         self.passed = 0
         self.failed = 0
-        self.options = self.option_table()
+        self.options = self.option_table(
+            Path(options_json) if options_json else
+            Path(pellora).resolve().parent / "pellora-options.json")
 
     def run(self, args, stdin=b""):
-        done = subprocess.run([self.pellora] + args, input=stdin, capture_output=True, timeout=60)
+        done = subprocess.run(self.command + args, input=stdin, capture_output=True, timeout=60)
         return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
-    def option_table(self):
+    def option_table(self, path):
         """pellora wiki's options by long name, from pellora-options.json."""
-        path = Path(self.pellora).resolve().parent / "pellora-options.json"
         table = json.loads(path.read_text(encoding="utf-8"))
         if table.get("format") != "pellora-options" or table.get("version") != 1:
             sys.exit("cli_runner: %s is not a pellora-options table of version 1" % path)
@@ -158,13 +163,16 @@ class Runner:
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
-        sys.exit(__doc__)
-    path = Path(sys.argv[2]) if len(sys.argv) == 3 else HERE / "cases.json"
-    table = json.loads(path.read_text(encoding="utf-8"))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--options-json", help="the program's option table")
+    parser.add_argument("--run-with", default="", help="a command to run the program with")
+    parser.add_argument("pellora")
+    parser.add_argument("cases", nargs="?", default=str(HERE / "cases.json"))
+    args = parser.parse_args()
+    table = json.loads(Path(args.cases).read_text(encoding="utf-8"))
     if table.get("format") != 1:
         sys.exit("cli_runner: unknown table format")
-    runner = Runner(sys.argv[1])
+    runner = Runner(args.pellora, args.options_json, shlex.split(args.run_with))
     for section, run in (("text", runner.text), ("options", runner.option),
                          ("errors", runner.error), ("crypt", runner.crypt),
                          ("sessions", runner.session)):
