@@ -170,16 +170,35 @@ void Floor(std::vector<Page>& pages, unsigned jobs, const fs::path& out) {
   for (const fs::path& dir : dirs) {
     if (mkdirat(root, dir.c_str(), 0777) != 0 && errno != EEXIST) Fail(dir);
   }
+  // Pages handed out as the program hands them out: runs of eight of one
+  // directory, the directories' runs in turn, so that threads write in
+  // different directories.
+  std::map<fs::path, std::vector<std::size_t>> byDirectory;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    byDirectory[pages[i].output.parent_path()].push_back(i);
+  }
+  constexpr std::size_t kRun = 8;
+  std::vector<std::size_t> order;
+  for (std::size_t run = 0; order.size() < pages.size(); ++run) {
+    for (const auto& [dir, indexes] : byDirectory) {
+      for (std::size_t k = run * kRun; k < indexes.size() && k < (run + 1) * kRun; ++k) {
+        order.push_back(indexes[k]);
+      }
+    }
+  }
   std::atomic<std::size_t> next{0};
   const auto loop = [&] {
     Directories directories(root);
     unsigned long serial = threadSerial.fetch_add(1) << 32;
     std::string content;
-    for (std::size_t i; (i = next.fetch_add(1)) < pages.size();) {
-      content.clear();
-      ReadPage(pages[i].input, content);
-      WriteSafely(directories.Of(pages[i].output.parent_path()), pages[i].output.filename(),
-                  pages[i].expected, serial);
+    for (std::size_t at; (at = next.fetch_add(kRun)) < order.size();) {
+      for (std::size_t end = std::min(at + kRun, order.size()); at < end; ++at) {
+        const std::size_t i = order[at];
+        content.clear();
+        ReadPage(pages[i].input, content);
+        WriteSafely(directories.Of(pages[i].output.parent_path()), pages[i].output.filename(),
+                    pages[i].expected, serial);
+      }
     }
   };
   std::vector<std::thread> threads;

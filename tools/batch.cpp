@@ -179,8 +179,40 @@ struct BatchRun {
   const bool sync;
   BatchProgress& progress;
   std::vector<int> status;  // one per page, each written by the thread that took it
+  // The pages in the order they are handed out: runs of a few pages of one
+  // output directory, the runs of the directories taken in turn, so that
+  // threads taking one run each write in different directories instead of
+  // queueing for one directory's lock in the kernel.
+  std::vector<std::size_t> order;
   std::atomic<std::size_t> next{0};
 };
+
+// Pages a thread takes at once, all of one output directory.
+constexpr std::size_t kRunOfPages = 8;
+
+// The order of BatchRun::order; for one thread the pages' own, which keeps
+// each directory open for all of its pages.
+std::vector<std::size_t> HandOutOrder(const std::vector<BatchPage>& pages, unsigned threads) {
+  std::vector<std::size_t> order;
+  order.reserve(pages.size());
+  if (threads <= 1) {
+    for (std::size_t i = 0; i < pages.size(); ++i) order.push_back(i);
+    return order;
+  }
+  std::map<fs::path, std::vector<std::size_t>> byDirectory;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    byDirectory[pages[i].output.parent_path()].push_back(i);
+  }
+  for (std::size_t run = 0; order.size() < pages.size(); ++run) {
+    for (const auto& [dir, indexes] : byDirectory) {
+      const std::size_t from = run * kRunOfPages;
+      for (std::size_t k = from; k < indexes.size() && k < from + kRunOfPages; ++k) {
+        order.push_back(indexes[k]);
+      }
+    }
+  }
+  return order;
+}
 
 // The directory a thread writes in, and those above it up to DIR, kept open
 // while its pages go there.
@@ -249,7 +281,14 @@ int ConvertOne(const BatchRun& run, std::size_t i, Workplace& place, std::uint64
 // or a signal came.
 void ConvertPages(BatchRun& run) {
   Workplace place;
-  for (std::size_t i; !Interrupted() && (i = run.next.fetch_add(1)) < run.pages.size();) {
+  const std::size_t count = run.order.size();
+  for (std::size_t at = 0, end = 0; !Interrupted(); ++at) {
+    if (at == end) {
+      at = run.next.fetch_add(kRunOfPages);
+      if (at >= count) break;
+      end = std::min(at + kRunOfPages, count);
+    }
+    const std::size_t i = run.order[at];
     std::uint64_t bytes = 0;
     std::vector<std::string> lines;
     // An exception cannot leave a thread: it is this page's failure.
@@ -289,16 +328,17 @@ int RunBatch(const PageSettings& settings, const BatchOptions& options, const Ar
   InterruptScope interrupt;
   const OutputTree tree(options.outDir, found.pages);
   BatchProgress progress(found.pages.size(), !options.quiet && IsTerminal(stderr), !options.quiet);
+  const unsigned jobs = options.jobs != 0 ? options.jobs : ProcessorCount();
+  const auto threads = static_cast<unsigned>(
+      std::min<std::size_t>(jobs, std::max<std::size_t>(found.pages.size(), 1)));
   BatchRun run{settings,
                fs::path(options.outDir),
                found.pages,
                tree,
                options.sync,
                progress,
-               std::vector<int>(found.pages.size(), kExitOk)};
-  const unsigned jobs = options.jobs != 0 ? options.jobs : ProcessorCount();
-  const auto threads = static_cast<unsigned>(
-      std::min<std::size_t>(jobs, std::max<std::size_t>(found.pages.size(), 1)));
+               std::vector<int>(found.pages.size(), kExitOk),
+               HandOutOrder(found.pages, threads)};
   RunOnThreads(threads, [&run] { ConvertPages(run); });
   if (const int signal = Interrupted()) {
     progress.Stopped(signal);
