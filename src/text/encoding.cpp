@@ -97,6 +97,18 @@ PELLORA_ALWAYS_INLINE unsigned AsciiPrefixOf16(const char* p) {
 #endif
 }
 
+// The end of the run of ASCII bytes that starts at text[at]: sixteen bytes
+// at a time, the last few one at a time.
+PELLORA_ALWAYS_INLINE std::size_t AsciiRunEnd(const char* text, std::size_t at, std::size_t size) {
+  while (size - at >= 16) {
+    const unsigned ascii = AsciiPrefixOf16(text + at);
+    at += ascii;
+    if (ascii < 16) return at;
+  }
+  while (at < size && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
 // The UTF-8 form of every byte 0x80-0xFF: its bytes, then its length in the
 // top byte.
 struct HighByteForms {
@@ -159,10 +171,9 @@ class Writer {
   std::size_t written_ = 0;
 };
 
-// The room one step of the loops below may write: a block of sixteen bytes
-// copied whole, and the longest form of one character after what of it is
-// kept ("&#1114111;").
-constexpr std::size_t kStepRoom = 16 + 16;
+// The room one character of the loops below may need beyond its run of
+// ASCII: the longest form written for it is "&#1114111;".
+constexpr std::size_t kStepRoom = 16;
 
 }  // namespace
 
@@ -188,10 +199,9 @@ std::optional<unsigned char> CodePointToWindows1252(char32_t codePoint) {
 using text::CodePointToWindows1252;
 using text::Windows1252ToCodePoint;
 
-// Both directions go sixteen bytes at a time: each block is copied whole to
-// the output, and as much of it is kept as is ASCII, most of a page; the
-// first byte that is not is converted on its own, and the next block starts
-// after it.
+// Both directions walk the text once: the run of ASCII that starts where
+// they are, most of a page, is found sixteen bytes at a time and copied
+// whole; the byte or character after it is converted on its own.
 std::string Windows1252ToUtf8(std::string_view bytes) {
   std::string out;
   Writer writer(out, bytes.size() + bytes.size() / 16 + kStepRoom);
@@ -199,18 +209,12 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
   const std::size_t size = bytes.size();
   std::size_t at = 0;
   while (at < size) {
-    writer.Reserve(kStepRoom);
-    if (size - at >= 16) {
-      std::memcpy(writer.Here(), in + at, 16);
-      const unsigned ascii = AsciiPrefixOf16(in + at);
-      writer.Advance(ascii);
-      at += ascii;
-      if (ascii == 16) continue;
-    } else if (static_cast<unsigned char>(in[at]) < 0x80) {
-      *writer.Here() = in[at++];
-      writer.Advance(1);
-      continue;
-    }
+    const std::size_t end = AsciiRunEnd(in, at, size);
+    writer.Reserve(end - at + kStepRoom);
+    std::memcpy(writer.Here(), in + at, end - at);
+    writer.Advance(end - at);
+    at = end;
+    if (at == size) break;
     writer.Advance(PutHighByte(writer.Here(), static_cast<unsigned char>(in[at++])));
   }
   writer.Finish();
@@ -224,18 +228,12 @@ Utf8Conversion Utf8ToWindows1252(std::string_view utf8, Unmappable unmappable) {
   const std::size_t size = utf8.size();
   std::size_t at = 0;
   while (at < size) {
-    writer.Reserve(kStepRoom);
-    if (size - at >= 16) {
-      std::memcpy(writer.Here(), in + at, 16);
-      const unsigned ascii = AsciiPrefixOf16(in + at);
-      writer.Advance(ascii);
-      at += ascii;
-      if (ascii == 16) continue;
-    } else if (static_cast<unsigned char>(in[at]) < 0x80) {
-      *writer.Here() = in[at++];
-      writer.Advance(1);
-      continue;
-    }
+    const std::size_t end = AsciiRunEnd(in, at, size);
+    writer.Reserve(end - at + kStepRoom);
+    std::memcpy(writer.Here(), in + at, end - at);
+    writer.Advance(end - at);
+    at = end;
+    if (at == size) break;
     char32_t c;
     std::size_t length;
     if (!DecodeUtf8(utf8, at, c, length)) {
