@@ -113,8 +113,8 @@ TEST(Allocation, InitWikiPageObtainsNothing) {
   const int32_t size = WikiToHtmlSized("[/p t]", nullptr, nullptr, html.data(), html.size());
   ASSERT_GT(size, 0);
   html.resize(static_cast<std::size_t>(size));
-  EXPECT_EQ(html, "<a href=\"HTTP://" + quotes(80) + "/p&SessionID=" + quotes(120) +
-                      "\">t</a><br>\r\n");
+  EXPECT_EQ(html,
+            "<a href=\"HTTP://" + quotes(80) + "/p&SessionID=" + quotes(120) + "\">t</a><br>\r\n");
 }
 
 }  // namespace

@@ -44,9 +44,10 @@ struct Results {
   std::vector<std::string> exportedCrypt;
   std::vector<std::string> exportedSessions;
   bool operator==(const Results& other) const {
-    return html == other.html && converted == other.converted && cipher == other.cipher && plain == other.plain &&
-           sessionIds == other.sessionIds && exportedHtml == other.exportedHtml &&
-           exportedCrypt == other.exportedCrypt && exportedSessions == other.exportedSessions;
+    return html == other.html && converted == other.converted && cipher == other.cipher &&
+           plain == other.plain && sessionIds == other.sessionIds &&
+           exportedHtml == other.exportedHtml && exportedCrypt == other.exportedCrypt &&
+           exportedSessions == other.exportedSessions;
   }
 };
 
@@ -93,9 +94,9 @@ std::vector<ConvertJob> MakeJobs() {
 std::vector<pellora::Converter> MakeConverters(const std::vector<ConvertJob>& jobs) {
   std::vector<pellora::Converter> converters;
   for (const ConvertJob& job : jobs) {
-    converters.emplace_back(job.config, job.cellClass,
-                            job.underline ? pellora::LinkStyle::Underlined
-                                          : pellora::LinkStyle::Anchors);
+    converters.emplace_back(
+        job.config, job.cellClass,
+        job.underline ? pellora::LinkStyle::Underlined : pellora::LinkStyle::Anchors);
   }
   return converters;
 }
@@ -188,7 +189,8 @@ TEST(Concurrency, ThreadsGiveTheSingleThreadedResults) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < kRounds; ++round) {
-        if (!(RunAll(jobs, converters, static_cast<std::size_t>(t * 7 + round)) == expected)) ++mismatches;
+        if (!(RunAll(jobs, converters, static_cast<std::size_t>(t * 7 + round)) == expected))
+          ++mismatches;
       }
     });
   }

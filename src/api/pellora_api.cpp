@@ -100,8 +100,8 @@ struct Converter::Settings {
 };
 
 Converter::Converter(const WikiConfig& config, std::string_view cellClass, LinkStyle links)
-    : settings_(std::make_shared<const Settings>(config, cellClass,
-                                                 links == LinkStyle::Underlined)) {}
+    : settings_(
+          std::make_shared<const Settings>(config, cellClass, links == LinkStyle::Underlined)) {}
 
 Converter::Converter(const Configuration& config, std::string_view cellClass, LinkStyle links)
     : Converter(config.ToRecord(), cellClass, links) {}

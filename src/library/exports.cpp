@@ -27,8 +27,8 @@ int32_t ConvertBounded(const char* page, const RecordFields& record, const char*
   try {
     const PageSettings settings(record, pellora::text::ReadCallerBuffer(cellClass),
                                 underlineLinks != nullptr);
-    length = pellora::wiki::ConvertPageInto(pellora::text::ReadCallerBuffer(page), settings,
-                                            output, outputSize);
+    length = pellora::wiki::ConvertPageInto(pellora::text::ReadCallerBuffer(page), settings, output,
+                                            outputSize);
   } catch (...) {
     // Out of memory: no HTML to report.
     if (outputSize > 0) output[0] = '\0';

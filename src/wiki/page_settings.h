@@ -73,7 +73,7 @@ class RecordSettings : public RecordFields {
   char serverName_[kServerNameSize];
   char iconPath_[sizeof WikiConfig::IconPath];
   char sessionId_[kSessionIdSize];
-  char sessionSuffix_[11 + 6 * kSessionIdSize];      // "&SessionID=", the identifier
+  char sessionSuffix_[11 + 6 * kSessionIdSize];       // "&SessionID=", the identifier
   char rootLinkStart_[16 + 6 * kServerNameSize + 1];  // "<a href=\"HTTP://", the name, "/"
 };
 
@@ -93,8 +93,7 @@ struct TableTexts {
 // too. Views point into it, so it is neither copied nor moved.
 class PageSettings : public RecordFields {
  public:
-  PageSettings(const RecordFields& record, std::string_view cellClass,
-               bool underlineLinks) noexcept
+  PageSettings(const RecordFields& record, std::string_view cellClass, bool underlineLinks) noexcept
       : RecordFields(record),
         CellClass(cellClass.substr(0, cellClass.find('\0'))),
         UnderlineLinks(underlineLinks) {}
