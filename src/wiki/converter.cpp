@@ -166,6 +166,36 @@ std::size_t FindLineEnd(const char* data, std::size_t from, std::size_t size, bo
 
 }  // namespace
 
+namespace {
+
+// Where the last `lines` lines of page begin, 0 when it has no more. A line
+// begins at the page's start and after every line break (LF, CR LF, a lone
+// CR) that does not end the page.
+std::size_t StartOfLastLines(std::string_view page, std::size_t lines) {
+  const char* const data = page.data();
+  const std::size_t size = page.size();
+  // Whether a line begins after the character at p, which is CR or LF.
+  const auto beginsAfter = [data, size](std::size_t p) {
+    return p + 1 < size && (data[p] == '\n' || data[p + 1] != '\n');
+  };
+  std::size_t i = size;
+  for (; i >= 16; i -= 16) {
+    for (unsigned breaks = MaskOfSixteen<'\r', '\n'>(data + i - 16); breaks != 0;) {
+      const unsigned bit = 31u - static_cast<unsigned>(__builtin_clz(breaks));
+      breaks &= ~(1u << bit);
+      const std::size_t p = i - 16 + bit;
+      if (beginsAfter(p) && --lines == 0) return p + 1;
+    }
+  }
+  for (; i > 0; --i) {
+    const char c = data[i - 1];
+    if ((c == '\r' || c == '\n') && beginsAfter(i - 1) && --lines == 0) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void ConvertInto(std::string_view page, const PageSettings& settings, OutputBuffer& out) {
   if (page.empty()) {
     out += kEmptyPageHtml;
@@ -176,7 +206,14 @@ void ConvertInto(std::string_view page, const PageSettings& settings, OutputBuff
   memory.equalsRuns.reserve(16);  // room for the runs of most lines
   const char* const data = page.data();
   const std::size_t size = page.size();
+  // In the caller's memory the last lines are written exactly: every line
+  // gives at least two characters of HTML, so they overwrite all that wider
+  // stores before them wrote past their pieces, and nothing after the HTML
+  // is touched.
+  const std::size_t exactFrom =
+      out.InCallerMemory() ? StartOfLastLines(page, OutputBuffer::kStoreReach / 2) : size;
   for (std::size_t from = 0; from < size;) {
+    if (from >= exactFrom) out.WriteExactly();
     LineMarks marks;
     std::size_t at = FindLineEnd(data, from, size, state.CodeBlockOpen, marks, memory.equalsRuns);
     // The line without its line break.

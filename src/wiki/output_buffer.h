@@ -12,6 +12,13 @@
 // capacity, or to what an append needs if that is more, so appends of any
 // size cost time in proportion to what is written and memory at most twice
 // it. Moving to the heap copies what the caller's memory holds once.
+//
+// Some pieces are stored wider than they are (AppendFromSixteen), the bytes
+// past them being overwritten by what comes next. In the caller's memory
+// the bytes after the last piece are the caller's: there the converter
+// ends with exact copies (WriteExactly) for as much HTML as such a store
+// reaches past its piece (kStoreReach), so that nothing after the HTML is
+// touched.
 #ifndef PELLORA_WIKI_OUTPUT_BUFFER_H
 #define PELLORA_WIKI_OUTPUT_BUFFER_H
 
@@ -44,7 +51,7 @@ class OutputBuffer {
   explicit OutputBuffer(std::size_t capacity) { Grow(capacity); }
   // Writes into the caller's `capacity` bytes at memory while they hold it.
   OutputBuffer(char* memory, std::size_t capacity)
-      : begin_(memory), at_(memory), end_(memory + capacity) {}
+      : begin_(memory), at_(memory), end_(memory + capacity), wideEnd_(end_) {}
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
@@ -94,13 +101,21 @@ class OutputBuffer {
     Copy(at_, data, n);
     at_ += n;
   }
+  // How far past the end of what it wrote a store may write (which the
+  // next pieces overwrite), unless WriteExactly was called.
+  static constexpr std::size_t kStoreReach = 16;
+  // From here on, every piece is copied exactly, touching nothing past it:
+  // for the end of the HTML in the caller's memory. Moving to the heap
+  // ends it (the copy back is exact).
+  void WriteExactly() { wideEnd_ = begin_; }
+
   // The first n characters of the sixteen readable at `sixteen`, n at most
   // sixteen: one fixed-size copy with no choice by the size, the characters
   // after the n being overwritten by what comes next (when sixteen fit; near
-  // the end of the memory only the n are copied, so that memory sized
-  // exactly suffices).
+  // the end of the memory, or after WriteExactly, only the n are copied, so
+  // that memory sized exactly suffices).
   void AppendFromSixteen(const char* sixteen, std::size_t n) {
-    if (static_cast<std::size_t>(end_ - at_) < 16) {
+    if (wideEnd_ - at_ < static_cast<std::ptrdiff_t>(kStoreReach)) {
       Append(sixteen, n);
       return;
     }
@@ -164,12 +179,14 @@ class OutputBuffer {
     begin_ = heap_.get();
     at_ = begin_ + size;
     end_ = begin_ + grown;
+    wideEnd_ = end_;
   }
 
   std::unique_ptr<char[]> heap_;
   char* begin_ = nullptr;
   char* at_ = nullptr;
   char* end_ = nullptr;
+  char* wideEnd_ = nullptr;  // where wide stores may reach: end_, or begin_ to write exactly
 };
 
 }  // namespace pellora::wiki

@@ -18,6 +18,7 @@
 
 #include "call_cases.h"
 #include "expected_calls.h"  // generated from the library built for Linux
+#include "output_contract.h"
 
 // The pointer types the host calls through are the header's own.
 static_assert(std::is_same<decltype(&::WikiToHtml), pellora_calls::WikiToHtmlFn>::value,
@@ -412,6 +413,37 @@ std::string WithBackslashes(std::string path) {
 
 }  // namespace
 
+// The converter's output contract (output_contract.h) on the three
+// conversion exports; after the other calls, since it installs a record.
+void CheckOutputContract(const pellora_calls::Exports& api) {
+  Section("output contract");
+  const WikiConfig config = pellora_contract::ContractConfig();
+  api.InitWikiPage(&config);
+  for (const char* text : pellora_contract::kContractPages) {
+    const std::string page = text;
+    std::string failures;
+    const auto fail = [&failures](const std::string& message) {
+      if (failures.size() < 2000) failures += "\n  " + message;
+    };
+    const auto sized = [](const char* p, char* out, std::size_t n) {
+      return g_wikiToHtmlSized(p, "grid", nullptr, out, n);
+    };
+    const auto configured = [&api, &config](const char* p, char* out, std::size_t n) {
+      return api.WikiToHtmlConfigured(&config, p, "grid", nullptr, out, n);
+    };
+    bool ok = pellora_contract::CheckBounded("WikiToHtmlSized", page, sized, fail) &&
+              pellora_contract::CheckBounded("WikiToHtmlConfigured", page, configured, fail);
+    std::string html(static_cast<std::size_t>(sized(page.c_str(), nullptr, 0)) + 1, '\0');
+    sized(page.c_str(), &html[0], html.size());
+    html.resize(html.size() - 1);
+    ok = ok && pellora_contract::CheckInPlace(
+                   "WikiToHtml", page, html,
+                   [&api](char* buffer) { api.WikiToHtml(buffer, "grid", nullptr); }, fail);
+    Check(ok && failures.empty(),
+          "output contract, page \"" + Printable(page, 0, 80) + "\"" + failures);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2 || std::strpbrk(argv[1], "\\/") == nullptr) {
     std::fprintf(stderr, "usage: pellora_host DIR\\Pellora2.dll (a path with a directory)\n");
@@ -433,6 +465,7 @@ int main(int argc, char** argv) {
 #if defined(__i386__)
       CheckStackCleanup(api);
 #endif
+      CheckOutputContract(api);
     }
     Check(FreeLibrary(dll) != 0, "FreeLibrary");
   }
