@@ -100,7 +100,7 @@ PELLORA_API int32_t PELLORA_CALL WikiToHtml(char* PageBuffer, const char* CellCl
  * configuration, CellClass and UnderlineLinks) and writes at most OutputSize
  * bytes of the HTML to Output, snprintf-style: the first OutputSize - 1
  * bytes of the HTML and a zero byte, so Output is always terminated when
- * OutputSize > 0. Returns the length of the whole HTML without its
+ * OutputSize > 0, and no byte after that zero byte is written. Returns the length of the whole HTML without its
  * terminator; the HTML is complete only when that is less than OutputSize,
  * otherwise call again with a buffer of the returned length + 1. The page is
  * read before anything is written, so Output may be Page's own buffer.
