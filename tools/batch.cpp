@@ -152,9 +152,11 @@ std::vector<std::string> OutputTree::SyncAll() const {
     }
     if (!problem.empty()) lines.push_back(problem);
   }
-  // DIR's own entry, in case it was made.
+  // DIR's own entry, in case it was made ("out/" is "out" here).
+  fs::path named = outDir_.lexically_normal();
+  if (!named.has_filename()) named = named.parent_path();
   OutputDirectory parent;
-  const fs::path above = outDir_.parent_path().empty() ? fs::path(".") : outDir_.parent_path();
+  const fs::path above = named.parent_path().empty() ? fs::path(".") : named.parent_path();
   std::string problem = parent.Open(above);
   if (problem.empty()) problem = parent.Sync();
   if (!problem.empty()) lines.push_back(above.u8string() + ": " + problem);
