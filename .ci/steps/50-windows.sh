@@ -69,6 +69,9 @@ bash tests/windows/compare_cli.sh "$native/tools/pellora" "$plain/tools/pellora.
 # native program's (CR LF, 0x1A, 0x80-0xFF on standard input and output).
 WINEPREFIX=$plain/wineprefix WINEDEBUG=-all bash tests/cli/windows_stdio_test.sh \
   "$native/tools/pellora" "$plain/stdio" wine "$plain/tools/pellora.exe"
+# Ctrl-C in the middle of a batch: status 130, every output old or whole.
+WINEPREFIX=$plain/wineprefix bash tests/cli/windows_interrupt_test.sh "$plain/tools/pellora.exe" \
+  "$plain/interrupt"
 # The table of cases every surface shares, through pellora.exe.
 surface_cases() {  # surface_cases PELLORA_EXE WINEPREFIX
   WINEPREFIX=$2 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= \
@@ -90,4 +93,6 @@ bash tests/windows/compare_cli.sh "$native/tools/pellora" "$win64/tools/pellora.
   "$win64/wineprefix"
 WINEPREFIX=$win64/wineprefix WINEDEBUG=-all bash tests/cli/windows_stdio_test.sh \
   "$native/tools/pellora" "$win64/stdio" wine "$win64/tools/pellora.exe"
+WINEPREFIX=$win64/wineprefix bash tests/cli/windows_interrupt_test.sh "$win64/tools/pellora.exe" \
+  "$win64/interrupt"
 surface_cases "$win64/tools/pellora.exe" "$win64/wineprefix"
