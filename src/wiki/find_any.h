@@ -30,6 +30,28 @@ template <char... Cs>
 inline constexpr CharSet<Cs...> kCharSet{};
 
 #if defined(PELLORA_SSE2)
+// Sixteen characters compared at once: the one place the converter spells
+// the instructions out. A compare gives 0xFF in each byte where it holds;
+// Mask gathers those into bit k for byte k.
+struct Sixteen {
+  __m128i v;
+  static Sixteen Load(const char* p) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
+  }
+  static Sixteen All(char c) { return {_mm_set1_epi8(c)}; }
+  static Sixteen None() { return {_mm_setzero_si128()}; }
+  friend Sixteen operator==(Sixteen a, Sixteen b) { return {_mm_cmpeq_epi8(a.v, b.v)}; }
+  friend Sixteen operator==(Sixteen a, char c) { return a == All(c); }
+  friend Sixteen operator|(Sixteen a, Sixteen b) { return {_mm_or_si128(a.v, b.v)}; }
+  friend Sixteen operator&(Sixteen a, Sixteen b) { return {_mm_and_si128(a.v, b.v)}; }
+  friend Sixteen operator-(Sixteen a, Sixteen b) { return {_mm_sub_epi8(a.v, b.v)}; }
+  // Each byte the lesser of the two, unsigned.
+  friend Sixteen Min(Sixteen a, Sixteen b) { return {_mm_min_epu8(a.v, b.v)}; }
+  // Where each byte is at most limit, unsigned.
+  friend Sixteen AtMost(Sixteen a, char limit) { return Min(a, All(limit)) == a; }
+  unsigned Mask() const { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+};
+
 // The search of text[i, size) sixteen characters at a time that every
 // search here shares: hitsAt(at) gives the mask of the sixteen characters
 // at `at` that the search stops at (bit k for at + k). True when it has the
@@ -60,10 +82,10 @@ inline bool FindBySixteen(std::size_t& i, std::size_t size, std::size_t least, H
 template <char... Cs>
 inline unsigned MaskOfSixteen(const char* text) {
 #if defined(PELLORA_SSE2)
-  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  __m128i hits = _mm_setzero_si128();
-  ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(Cs)))), ...);
-  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  const Sixteen chunk = Sixteen::Load(text);
+  Sixteen hits = Sixteen::None();
+  ((hits = hits | (chunk == Cs)), ...);
+  return hits.Mask();
 #else
   unsigned mask = 0;
   for (unsigned k = 0; k < 16; ++k) {
@@ -104,12 +126,8 @@ inline std::size_t FindLineStop(const char* text, std::size_t from, std::size_t 
   std::size_t i = from;
 #if defined(PELLORA_SSE2)
   const auto hitsAt = [text](std::size_t at) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    // x <= limit, unsigned, as min(x, limit) == x.
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, _mm_set1_epi8(0x0D)), chunk);
-    const __m128i shifted = _mm_sub_epi8(chunk, _mm_set1_epi8(0x3C));
-    const __m128i marks = _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(2)), shifted);
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, marks)));
+    const Sixteen chunk = Sixteen::Load(text + at);
+    return (AtMost(chunk, 0x0D) | AtMost(chunk - Sixteen::All(0x3C), 2)).Mask();
   };
   if (FindBySixteen(i, size, 16, hitsAt)) return i;
 #endif

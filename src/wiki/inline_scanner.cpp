@@ -23,11 +23,6 @@
 #include <string>
 
 #include "text/simd.h"
-
-#if defined(PELLORA_SSE2)
-#include <emmintrin.h>
-#endif
-
 #include "text/text.h"
 #include "wiki/find_any.h"
 #include "wiki/output_buffer.h"
@@ -100,10 +95,6 @@ static_assert(kLinkPrefixes[kHttp + kBareOffset].text == kLinkPrefixes[kHttp].te
 // pair is in the buffer, the space that ends one.
 enum class Watch { Markers, Pairs, Spaces };
 
-#if defined(PELLORA_SSE2)
-inline __m128i Equal(__m128i chunk, char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); }
-#endif
-
 // What each character can complete, for the characters looked at one by one:
 // a bit per watch for those that complete on their own, and one for those
 // that complete only after themselves.
@@ -153,52 +144,46 @@ PELLORA_ALWAYS_INLINE std::size_t FindTrigger(const char* data, std::size_t from
   }
 #if defined(PELLORA_SSE2)
   const auto hitsAt = [data](std::size_t at) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
+    const Sixteen chunk = Sixteen::Load(data + at);
+    const Sixteen before = Sixteen::Load(data + at - 1);
     // "/" completes something only after "/" or "[" (a marker, a prefix)
     // and ":" only after "O" or "o" ("MAILTO:"); either, like "(", also
     // after the space of an emoticon. The closing tags that the block stage
     // writes ("</td>" and the like) are passed over so. Most text holds
     // none of the three, and then the characters before are not looked at.
-    const __m128i semicolons = Equal(chunk, ';');
-    __m128i hits = _mm_setzero_si128();
-    if (_mm_movemask_epi8(semicolons) != 0) {
+    const Sixteen semicolons = chunk == ';';
+    Sixteen hits = Sixteen::None();
+    if (semicolons.Mask() != 0) {
       // The sixteen characters k before, zeros standing in for those before
       // the text's start.
       char window[20] = {};
       if (at < 4) std::memcpy(window + 4 - at, data, at + 16);
       const auto back = [data, at, &window](std::size_t k) {
-        const char* const from = at >= 4 ? data + at - k : window + 4 - k;
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        return Sixteen::Load(at >= 4 ? data + at - k : window + 4 - k);
       };
-      __m128i after = _mm_and_si128(_mm_and_si128(Equal(back(1), 't'), Equal(back(2), 'g')),
-                                    _mm_and_si128(Equal(back(3), '&'), Equal(back(4), 'e')));
-      if (W != Watch::Markers) after = _mm_or_si128(after, Equal(before, ' '));
-      hits = _mm_and_si128(semicolons, after);
+      Sixteen after = (back(1) == 't') & (back(2) == 'g') & (back(3) == '&') & (back(4) == 'e');
+      if (W != Watch::Markers) after = after | (before == ' ');
+      hits = semicolons & after;
     }
-    __m128i slashes = Equal(chunk, '/');
-    __m128i colons = Equal(chunk, ':');
-    __m128i parentheses = W != Watch::Markers ? Equal(chunk, '(') : _mm_setzero_si128();
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(slashes, colons), parentheses)) != 0) {
-      const __m128i spaceBefore = Equal(before, ' ');
-      slashes = _mm_and_si128(
-          slashes, _mm_or_si128(_mm_or_si128(Equal(before, '/'), Equal(before, '[')), spaceBefore));
-      colons = _mm_and_si128(
-          colons, _mm_or_si128(Equal(_mm_or_si128(before, _mm_set1_epi8(0x20)), 'o'), spaceBefore));
-      parentheses = _mm_and_si128(parentheses, spaceBefore);
-      hits = _mm_or_si128(_mm_or_si128(hits, slashes), _mm_or_si128(colons, parentheses));
+    Sixteen slashes = chunk == '/';
+    Sixteen colons = chunk == ':';
+    Sixteen parentheses = W != Watch::Markers ? chunk == '(' : Sixteen::None();
+    if ((slashes | colons | parentheses).Mask() != 0) {
+      const Sixteen spaceBefore = before == ' ';
+      slashes = slashes & ((before == '/') | (before == '[') | spaceBefore);
+      colons = colons & (((before | Sixteen::All(0x20)) == 'o') | spaceBefore);
+      parentheses = parentheses & spaceBefore;
+      hits = hits | slashes | colons | parentheses;
     }
-    if (W == Watch::Spaces) hits = _mm_or_si128(hits, Equal(chunk, ' '));
+    if (W == Watch::Spaces) hits = hits | (chunk == ' ');
     // The five marker characters in three compares: "^" and "_" differ in
     // bit 0, and "*" and "-" lie in 0x28 to 0x2F, whose other doubled
     // characters ("((" or ".." and the like) complete nothing and only
     // stop the search where it need not.
-    const __m128i doubles = _mm_or_si128(
-        _mm_or_si128(Equal(_mm_or_si128(chunk, _mm_set1_epi8(0x01)), '_'),
-                     Equal(_mm_and_si128(chunk, _mm_set1_epi8(static_cast<char>(0xF8))), 0x28)),
-        Equal(chunk, 'v'));
-    hits = _mm_or_si128(hits, _mm_and_si128(doubles, _mm_cmpeq_epi8(chunk, before)));
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    const Sixteen doubles = ((chunk | Sixteen::All(0x01)) == '_') |
+                            ((chunk & Sixteen::All(static_cast<char>(0xF8))) == 0x28) |
+                            (chunk == 'v');
+    return (hits | (doubles & (chunk == before))).Mask();
   };
   // From seventeen characters on, the last sixteen begin after the first,
   // which gives them the character before that the blocks read.

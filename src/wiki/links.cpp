@@ -16,10 +16,6 @@
 #include "wiki/output_buffer.h"
 #include "wiki/stages.h"
 
-#if defined(PELLORA_SSE2)
-#include <emmintrin.h>
-#endif
-
 namespace pellora::wiki {
 
 namespace {
@@ -236,16 +232,13 @@ std::size_t FindBareUrlEnd(const char* text, std::size_t from, std::size_t size)
   // cleared, each pair takes one compare ("[{" and "]}" bit 0x20, ' "' and
   // "<>" bit 0x02, "()" bit 0x01); eight compares instead of thirteen.
   const auto hitsAt = [text](std::size_t at) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    const __m128i bit20 = _mm_and_si128(c, _mm_set1_epi8(~0x20));
-    const __m128i bit02 = _mm_and_si128(c, _mm_set1_epi8(~0x02));
-    const __m128i bit01 = _mm_and_si128(c, _mm_set1_epi8(~0x01));
-    const auto is = [](__m128i v, char ch) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(ch)); };
-    const __m128i pairs =
-        _mm_or_si128(_mm_or_si128(is(bit20, '['), is(bit20, ']')),
-                     _mm_or_si128(_mm_or_si128(is(bit02, ' '), is(bit02, '<')), is(bit01, '(')));
-    const __m128i singles = _mm_or_si128(_mm_or_si128(is(c, '\n'), is(c, '\r')), is(c, '`'));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(pairs, singles)));
+    const Sixteen c = Sixteen::Load(text + at);
+    const Sixteen bit20 = c & Sixteen::All(~0x20);
+    const Sixteen bit02 = c & Sixteen::All(~0x02);
+    const Sixteen bit01 = c & Sixteen::All(~0x01);
+    const Sixteen pairs =
+        (bit20 == '[') | (bit20 == ']') | (bit02 == ' ') | (bit02 == '<') | (bit01 == '(');
+    return (pairs | (c == '\n') | (c == '\r') | (c == '`')).Mask();
   };
   if (FindBySixteen(i, size, 16, hitsAt)) return i;
 #endif
