@@ -32,9 +32,9 @@ TEST(Utf8Api, PageThatIsNotUtf8IsRefusedWithItsOffset) {
                   "ab\xC3(",
                   config);
             }),
-            "ConvertPageUtf8: the page is not UTF-8 at byte offset 5");
+            "ConvertPageUtf8: the page: invalid UTF-8 at byte offset 5");
   EXPECT_EQ(Refusal([&] { pellora::ConvertPageUtf8("\xED\xA0\x80", config); }),
-            "ConvertPageUtf8: the page is not UTF-8 at byte offset 0");  // a surrogate
+            "ConvertPageUtf8: the page: invalid UTF-8 at byte offset 0");  // a surrogate
 }
 
 TEST(Utf8Api, PageIsTheWindows1252ConversionBetweenItsTwoEncodings) {
@@ -55,17 +55,14 @@ TEST(Utf8Api, TextEncryptionRefusesWhatItCouldNotGiveBack) {
     return Refusal([&] { pellora::EncryptTextUtf8(text, key); });
   };
   EXPECT_EQ(encrypt("x\xCE\xA9", "k"),
-            "EncryptTextUtf8: the text holds a character that Windows-1252 lacks: U+03A9 at byte "
-            "offset 1");
+            "EncryptTextUtf8: the text: a character Windows-1252 lacks (U+03A9) at byte offset 1");
   EXPECT_EQ(encrypt("\xF0\x9F\x98\x80", "k"),
-            "EncryptTextUtf8: the text holds a character that Windows-1252 lacks: U+1F600 at byte "
-            "offset 0");
-  EXPECT_EQ(encrypt("x", "\xE2\x82"), "EncryptTextUtf8: the key is not UTF-8 at byte offset 0");
+            "EncryptTextUtf8: the text: a character Windows-1252 lacks (U+1F600) at byte offset 0");
+  EXPECT_EQ(encrypt("x", "\xE2\x82"), "EncryptTextUtf8: the key: invalid UTF-8 at byte offset 0");
   EXPECT_EQ(encrypt(std::string("a\0b", 3), "k"),
-            "EncryptTextUtf8: the text holds a zero character at byte offset 1");
+            "EncryptTextUtf8: the text holds a zero at byte offset 1, where decryption would end");
   EXPECT_EQ(Refusal([] { pellora::DecryptTextUtf8("00", "\xCE\xA9"); }),
-            "DecryptTextUtf8: the key holds a character that Windows-1252 lacks: U+03A9 at byte "
-            "offset 0");
+            "DecryptTextUtf8: the key: a character Windows-1252 lacks (U+03A9) at byte offset 0");
 }
 
 TEST(Utf8Api, TextEncryptionRoundTripsEveryCharacterOfWindows1252) {

@@ -334,7 +334,7 @@ constexpr std::size_t Utf8BomLength(std::string_view text) {
 // reference such as "&#937;"), converted by ConvertPage, and the HTML back
 // as UTF-8. The configuration and cellClass are the Windows-1252 bytes
 // ConvertPage takes. Throws std::invalid_argument for a page that is not
-// UTF-8 ("the page is not UTF-8 at byte offset N").
+// UTF-8 ("the page: invalid UTF-8 at byte offset N", as pellora wiki says).
 PELLORA_API std::string ConvertPageUtf8(std::string_view page, const WikiConfig& config,
                                         std::string_view cellClass = {},
                                         LinkStyle links = LinkStyle::Anchors);
@@ -347,9 +347,9 @@ PELLORA_API std::string ConvertPageUtf8(std::string_view page, const Configurati
 // DecryptTextUtf8(EncryptTextUtf8(t, k).Text, k).Text is t. A numeric
 // reference means nothing inside a ciphertext, so a character Windows-1252
 // lacks is refused rather than written as one: std::invalid_argument ("the
-// text holds a character that Windows-1252 lacks: U+03A9 at byte offset
-// N"), as for a text that is not UTF-8 or holds a zero character (which
-// decryption could not give back). Codes and Text otherwise as EncryptText.
+// text: a character Windows-1252 lacks (U+03A9) at byte offset N"), as for
+// a text that is not UTF-8 or holds a zero character (which decryption
+// could not give back). Codes and Text otherwise as EncryptText.
 PELLORA_API CryptResult EncryptTextUtf8(std::string_view plainText, std::string_view keyText);
 
 // DecryptText under a UTF-8 key (refused as for EncryptTextUtf8), Text as

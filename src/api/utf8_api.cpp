@@ -31,16 +31,17 @@ std::string TextBytes(std::string_view utf8, const char* operation, const char* 
   Utf8Conversion converted = Utf8ToWindows1252(utf8, Unmappable::Refuse);
   const std::string where = std::string(operation) + ": " + name;
   if (converted.InvalidAt) {
-    throw std::invalid_argument(where + " is not UTF-8 " + Offset(*converted.InvalidAt));
+    throw std::invalid_argument(where + ": invalid UTF-8 " + Offset(*converted.InvalidAt));
   }
   if (converted.UnmappableAt) {
-    throw std::invalid_argument(where + " holds a character that Windows-1252 lacks: " +
-                                CodePointAt(utf8, *converted.UnmappableAt) + " " +
+    throw std::invalid_argument(where + ": a character Windows-1252 lacks (" +
+                                CodePointAt(utf8, *converted.UnmappableAt) + ") " +
                                 Offset(*converted.UnmappableAt));
   }
   const std::size_t zero = converted.Bytes.find('\0');
   if (zero != std::string::npos) {
-    throw std::invalid_argument(where + " holds a zero character " + Offset(zero));
+    throw std::invalid_argument(where + " holds a zero " + Offset(zero) +
+                                ", where decryption would end");
   }
   return std::move(converted.Bytes);
 }
@@ -51,7 +52,7 @@ std::string ConvertPageUtf8(std::string_view page, const WikiConfig& config,
                             std::string_view cellClass, LinkStyle links) {
   const Utf8Conversion bytes = Utf8PageToWindows1252(page);
   if (bytes.InvalidAt) {
-    throw std::invalid_argument("ConvertPageUtf8: the page is not UTF-8 " +
+    throw std::invalid_argument("ConvertPageUtf8: the page: invalid UTF-8 " +
                                 Offset(*bytes.InvalidAt));
   }
   return Windows1252ToUtf8(ConvertPage(bytes.Bytes, config, cellClass, links));
