@@ -163,10 +163,34 @@ std::vector<std::string> OutputTree::SyncAll() const {
   return lines;
 }
 
+// The directories walked for pages, each opened once, and the reason one
+// could not be.
+struct WalkedRoots {
+  std::vector<OutputDirectory> dirs;
+  std::vector<std::string> problems;
+};
+
+WalkedRoots OpenRoots(const std::vector<fs::path>& roots) {
+  WalkedRoots opened;
+  for (const fs::path& root : roots) {
+    opened.dirs.emplace_back();
+    opened.problems.push_back(opened.dirs.back().Open(root));
+  }
+  return opened;
+}
+
 // Reads a whole page; false, with the line that says why, when it cannot.
-// A page found in a directory is not read through a link put in its place.
-bool ReadPage(const BatchPage& page, std::string& content, std::vector<std::string>& lines) {
-  const std::string problem = ReadWholeFile(page.input, page.walked, content);
+// A page found in a directory is read from that directory's descriptor, not
+// through a link put on its path since.
+bool ReadPage(const WalkedRoots& roots, const BatchPage& page, std::string& content,
+              std::vector<std::string>& lines) {
+  std::string problem;
+  if (page.root == BatchPage::kNotWalked) {
+    problem = ReadWholeFile(page.input, content);
+  } else {
+    problem = roots.problems[page.root];
+    if (problem.empty()) problem = roots.dirs[page.root].ReadBeneath(page.relative, content);
+  }
   if (problem.empty()) return true;
   lines.push_back("pellora: " + page.input.u8string() + ": " + problem);
   return false;
@@ -177,6 +201,7 @@ struct BatchRun {
   const PageSettings& settings;
   const fs::path outDir;
   const std::vector<BatchPage>& pages;
+  const WalkedRoots& roots;
   const OutputTree& tree;
   const bool sync;
   BatchProgress& progress;
@@ -265,7 +290,7 @@ int ConvertOne(const BatchRun& run, std::size_t i, Workplace& place, std::uint64
     return kExitFailed;
   }
   std::string text;
-  if (!ReadPage(page, text, lines)) return Interrupted() ? kStopped : kExitFailed;
+  if (!ReadPage(run.roots, page, text, lines)) return Interrupted() ? kStopped : kExitFailed;
   bytes = text.size();
   if (place.index != dir) {
     place.index = static_cast<std::size_t>(-1);
@@ -321,6 +346,7 @@ std::string BatchUsageProblem(const Arguments& files, bool converting) {
 
 int RunBatch(const PageSettings& settings, const BatchOptions& options, const Arguments& files) {
   const BatchPages found = CollectPages(files);
+  const WalkedRoots roots = OpenRoots(found.roots);
   for (const std::string& problem : found.problems) Failure(problem);
   const std::string clash = FindOutputClash(found.pages, options.outDir);
   if (!clash.empty()) return UsageError(clash);
@@ -336,6 +362,7 @@ int RunBatch(const PageSettings& settings, const BatchOptions& options, const Ar
   BatchRun run{settings,
                fs::path(options.outDir),
                found.pages,
+               roots,
                tree,
                options.sync,
                progress,

@@ -83,7 +83,8 @@ void WalkDirectory(const fs::path& root, BatchPages& found) {
       } else if (directory) {
         pending.push_back(relative / name);
       } else if (regular && IsWikiName(name.u8string())) {
-        found.pages.push_back({entry->path(), HtmlName(relative / name), name.u8string(), true});
+        found.pages.push_back({entry->path(), HtmlName(relative / name), name.u8string(),
+                               found.roots.size() - 1, relative / name});
       }
     }
   }
@@ -122,6 +123,7 @@ BatchPages CollectPages(const std::vector<std::string>& files) {
     const fs::path path(file);
     std::error_code error;
     if (fs::is_directory(path, error)) {
+      found.roots.push_back(path);
       WalkDirectory(path, found);
     } else {
       found.pages.push_back({path, OutputPathFor(path), Normal(path).filename().u8string()});

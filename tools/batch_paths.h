@@ -20,13 +20,19 @@ struct BatchPage {
   std::filesystem::path input;   // the file to read
   std::filesystem::path output;  // relative to the output directory
   std::string title;             // the page's file name
-  bool walked = false;           // found in a directory: a link in its place is not followed
+  // A page found by walking a directory: that directory's index in
+  // BatchPages::roots, and the page's path relative to it.
+  std::size_t root = kNotWalked;
+  std::filesystem::path relative{};
+
+  static constexpr std::size_t kNotWalked = static_cast<std::size_t>(-1);
 };
 
 // The pages a batch found, and the lines it could not read.
 struct BatchPages {
   std::vector<BatchPage> pages;
-  std::vector<std::string> problems;  // "PATH: reason", one per unreadable directory
+  std::vector<std::filesystem::path> roots;  // the directories walked, as given
+  std::vector<std::string> problems;         // "PATH: reason", one per unreadable directory
 };
 
 // True for a relative path of ordinary names only.

@@ -2,8 +2,6 @@
 // the terminal test.
 #include "platform.h"
 
-#include "safe_output.h"
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -78,20 +76,6 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
 
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
-// A page found by walking was not a reparse point when it was found; the
-// file is read through stdio, as the name's own.
-std::string ReadWholeFile(const std::filesystem::path& path, bool, std::string& content) {
-  std::FILE* in = OpenFile(path, "rb");
-  if (!in) return std::strerror(errno);
-  char chunk[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) content.append(chunk, got);
-  const bool failed = std::ferror(in) != 0;
-  const int error = errno;
-  std::fclose(in);
-  return failed ? std::strerror(error) : std::string();
-}
-
 void UseBinaryStandardStreams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
@@ -139,39 +123,6 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
 }
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
-
-// One read of the size the file has, and one more to see its end.
-std::string ReadWholeFile(const std::filesystem::path& path, bool noFollow, std::string& content) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
-  if (fd < 0) return std::strerror(errno);
-  struct stat status;
-  std::size_t size = 0;
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    size = static_cast<std::size_t>(status.st_size);
-  }
-  std::string problem;
-  try {
-    content.resize(size + 1);
-    std::size_t have = 0;
-    for (;;) {
-      if (have == content.size()) content.resize(content.size() * 2);
-      const ssize_t got = ::read(fd, &content[have], content.size() - have);
-      if (got == 0) break;
-      if (got < 0) {
-        if (errno == EINTR && !Interrupted()) continue;
-        problem = std::strerror(errno);
-        break;
-      }
-      have += static_cast<std::size_t>(got);
-    }
-    content.resize(have);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
-  return problem;
-}
 
 void UseBinaryStandardStreams() {}
 

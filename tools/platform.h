@@ -55,10 +55,6 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 // True when stream is a terminal.
 bool IsTerminal(std::FILE* stream);
 
-// Reads the whole file at path into content; with noFollow a symbolic link
-// in the file's place is refused, not followed. "" or the reason.
-std::string ReadWholeFile(const std::filesystem::path& path, bool noFollow, std::string& content);
-
 // Standard input and output pass bytes unchanged: on Windows the C
 // runtime's text mode would turn LF into CR LF and end input at 0x1A.
 void UseBinaryStandardStreams();

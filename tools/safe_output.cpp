@@ -18,7 +18,11 @@
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#ifdef SYS_openat2
+#include <linux/openat2.h>
+#endif
 #endif
 
 namespace pellora::tool {
@@ -253,6 +257,23 @@ std::string OutputDirectory::Duplicate(OutputDirectory& out) const {
   return std::string();
 }
 
+std::string OutputDirectory::ReadBeneath(const fs::path& relative, std::string& content) const {
+  return ReadWholeFile(fs::path(path_) / relative, content);
+}
+
+// Read through the C runtime, by the name's own characters.
+std::string ReadWholeFile(const std::filesystem::path& path, std::string& content) {
+  std::FILE* in = _wfopen(path.c_str(), L"rb");
+  if (!in) return std::strerror(errno);
+  char chunk[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) content.append(chunk, got);
+  const bool failed = std::ferror(in) != 0;
+  const int error = errno;
+  std::fclose(in);
+  return failed ? std::strerror(error) : std::string();
+}
+
 // The entries of a renamed file reach the disk with MOVEFILE_WRITE_THROUGH.
 std::string OutputDirectory::Sync() const { return std::string(); }
 
@@ -441,6 +462,96 @@ std::string OutputDirectory::Duplicate(OutputDirectory& out) const {
   if (out.fd_ >= 0) return std::string();
   out.outOfDescriptors_ = errno == EMFILE || errno == ENFILE;
   return ErrorText(errno);
+}
+
+namespace {
+
+// One read of the size the file has, and one more to see its end.
+std::string ReadOpenFile(int fd, bool regularOnly, std::string& content) {
+  struct stat status;
+  std::size_t size = 0;
+  const bool known = ::fstat(fd, &status) == 0;
+  if (regularOnly && (!known || !S_ISREG(status.st_mode))) {
+    ::close(fd);
+    return "not a regular file";
+  }
+  if (known && S_ISREG(status.st_mode) && status.st_size > 0) {
+    size = static_cast<std::size_t>(status.st_size);
+  }
+  std::string problem;
+  try {
+    content.resize(size + 1);
+    std::size_t have = 0;
+    for (;;) {
+      if (have == content.size()) content.resize(content.size() * 2);
+      const ssize_t got = ::read(fd, &content[have], content.size() - have);
+      if (got == 0) break;
+      if (got < 0) {
+        if (errno == EINTR && !Interrupted()) continue;
+        problem = std::strerror(errno);
+        break;
+      }
+      have += static_cast<std::size_t>(got);
+    }
+    content.resize(have);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return problem;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::filesystem::path& path, std::string& content) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  return ReadOpenFile(fd, false, content);
+}
+
+namespace {
+
+// What a failed open of a page under a walked directory says.
+std::string ReadProblem(int error) {
+  if (error == ELOOP) return "a symbolic link on its path; not read through";
+  return ErrorText(error);
+}
+
+}  // namespace
+
+std::string OutputDirectory::ReadBeneath(const fs::path& relative, std::string& content) const {
+  // O_NONBLOCK: a FIFO swapped in is refused (not a regular file), not
+  // waited on; reads of a regular file do not heed it.
+  constexpr int kFileFlags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+#ifdef SYS_openat2
+  static std::atomic<bool> missing{false};
+  if (!missing.load(std::memory_order_relaxed)) {
+    open_how how{};
+    how.flags = kFileFlags;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const int fd =
+        static_cast<int>(::syscall(SYS_openat2, fd_, relative.c_str(), &how, sizeof how));
+    if (fd >= 0) return ReadOpenFile(fd, true, content);
+    // A kernel before 5.6, or a filter that refuses the call: the steps below.
+    if (errno != ENOSYS && errno != EPERM && errno != E2BIG) return ReadProblem(errno);
+    missing.store(true, std::memory_order_relaxed);
+  }
+#endif
+  int dir = fd_;
+  const fs::path name = relative.filename();
+  for (const fs::path& part : relative.parent_path()) {
+    const int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    if (dir != fd_) ::close(dir);
+    if (next < 0) return ReadProblem(error);
+    dir = next;
+  }
+  const int fd = ::openat(dir, name.c_str(), kFileFlags | O_NOFOLLOW);
+  const int error = errno;
+  if (dir != fd_) ::close(dir);
+  if (fd < 0) return ReadProblem(error);
+  return ReadOpenFile(fd, true, content);
 }
 
 std::string OutputDirectory::Sync() const {

@@ -25,6 +25,9 @@ extern const char kTemporarySuffix[];  // ".tmp"
 // True for a name of the temporary files' form.
 bool IsTemporaryName(std::string_view name);
 
+// Reads the whole file at path into content. "" or the reason.
+std::string ReadWholeFile(const std::filesystem::path& path, std::string& content);
+
 // A directory that files are made in, open for as long as the object lives:
 // it stays the same directory whatever is renamed into its place.
 class OutputDirectory {
@@ -52,6 +55,14 @@ class OutputDirectory {
 
   // Writes the directory's entries to the disk; "" or the reason.
   std::string Sync() const;
+
+  // Reads the regular file at relative (plain names) under this directory,
+  // the root of a directory walked for pages, into content: on Linux no part
+  // of the path may be a symbolic link, whatever was swapped in since the
+  // walk (openat2 with RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH, or each
+  // directory opened from the one before with O_NOFOLLOW where the kernel
+  // lacks it); elsewhere the file is read by its path. "" or the reason.
+  std::string ReadBeneath(const std::filesystem::path& relative, std::string& content) const;
 
   // True when the reason given by Open or OpenChild was the process's limit
   // of open files.

@@ -176,6 +176,45 @@ reported=$(grep -c 'race/sub' race.err)
 check "swap race: every page written or reported ($written + $reported)" [ $((written + reported)) -eq "$pages" ]
 check "swap race: no temporary" no_temporaries race
 
+# --- a directory of pages swapped for a link during a batch ---------------------------------
+# The same on the reading side: isrc/sub swapped for a link to ../secret,
+# which holds pages of the same names. No secret may reach the output.
+mkdir -p isrc/sub secret
+for ((n = 0; n < pages; ++n)); do
+  printf '= %d =\npage\n' "$n" >"isrc/sub/p$n.wiki"
+  printf 'SECRET %d\n' "$n" >"secret/p$n.wiki"
+done
+/usr/bin/python3 - isrc iout <<'EOF' &
+import os, sys, time
+os.chdir(sys.argv[1])
+out = os.path.join("..", sys.argv[2])
+stop = time.time() + 30
+# From the first page written on, when the pages have been found.
+while time.time() < stop and not (os.path.isdir(out) and any(os.scandir(out))):
+    time.sleep(0.0005)
+swaps = 0
+while not os.path.exists("../iout.done") and time.time() < stop:
+    swaps += 1
+    try:
+        os.rename("sub", "sub.real")
+        os.symlink("../secret", "sub")
+        time.sleep(0.0002)
+        os.unlink("sub")
+        os.rename("sub.real", "sub")
+    except OSError:
+        pass
+open("../iswaps", "w").write(str(swaps))
+EOF
+swapper=$!
+on_cpus "$pellora" wiki --out-dir iout -q isrc >iout.out 2>iout.err
+touch iout.done
+wait "$swapper"
+check "read race: swapped during the batch ($(cat iswaps) times)" [ "$(cat iswaps)" -ge 20 ]
+check "read race: no page read through the link" [ -z "$(grep -rl SECRET iout)" ]
+written=$(find iout -name '*.html' | wc -l)
+reported=$(grep -c 'isrc/sub' iout.err)
+check "read race: every page written or reported ($written + $reported)" [ $((written + reported)) -eq "$pages" ]
+
 # --- links in DIR and in --write-record's place ---------------------------------------------
 mkdir -p links/out && printf 'page\n' >links/a.wiki && printf 'page\n' >links/b.wiki
 printf 'outside a\n' >links/hard-target && ln links/hard-target links/out/a.html
