@@ -78,6 +78,10 @@ bool DecodeUtf8(std::string_view text, std::size_t at, char32_t& c, std::size_t&
 // are. Two eight-byte words are tested for any byte's top bit at once; the
 // first byte that has it is found from the lowest such bit (the first byte
 // is the word's lowest on a little-endian machine, its highest elsewhere).
+// Plain C++, so every build (the 32-bit DLL's, the browser module's) runs the
+// same code. The converter's Sixteen (wiki/find_any.h, one movemask) measured
+// no better here: 20 % faster from UTF-8 on all-ASCII text, 10 to 25 % slower
+// on text with a byte in twenty or in four above 0x7F.
 PELLORA_ALWAYS_INLINE unsigned AsciiPrefixOf16(const char* p) {
   constexpr std::uint64_t kTopBits = 0x8080808080808080u;
   std::uint64_t first;
