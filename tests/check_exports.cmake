@@ -4,7 +4,8 @@
 # C++ symbols are compared by their qualified names (nm -C, without the
 # parameter list and ABI tags); overloads and constructor variants share one.
 set(expected_c AESDecrypt AESEncrypt DecryptSessionId DecryptSessionIdWith EncryptSessionId
-    EncryptSessionIdWith InitWikiPage WikiToHtml WikiToHtmlConfigured WikiToHtmlSized)
+    EncryptSessionIdWith InitWikiPage Utf8ToWindows1252Sized WikiToHtml WikiToHtmlConfigured
+    WikiToHtmlSized Windows1252ToUtf8Sized)
 set(expected_cxx
   pellora::Configuration::FromRecord
   pellora::Configuration::ToRecord

@@ -188,6 +188,45 @@ PELLORA_API int32_t PELLORA_CALL EncryptSessionIdWith(const char* ServerName,
 PELLORA_API int32_t PELLORA_CALL DecryptSessionIdWith(const char* ServerName,
                                                       SessionIdRecord* Record);
 
+/* Text between UTF-8 and the Windows-1252 bytes the other entries take,
+ * with the library's own mapping of all 256 byte values: 0x80-0x9F are the
+ * characters Windows-1252 gives them, the five it leaves undefined (0x81,
+ * 0x8D, 0x8F, 0x90, 0x9D) the control characters of the same number, every
+ * other byte the character of its number. Both convert exactly Size bytes
+ * at Text (a zero byte is a character like any other; Text may be null
+ * when Size is 0) and write at most OutputSize bytes to Output
+ * snprintf-style, as WikiToHtmlSized does: the first OutputSize - 1 bytes
+ * and a zero byte. They return the length of the whole result without its
+ * terminator, which is complete only when less than OutputSize; Output may
+ * be null when OutputSize is 0, and may be Text's own buffer. Reentrant.
+ * On any negative result Output is set to the empty text (when
+ * OutputSize > 0), except for the null arguments of -1, which leave it
+ * untouched. */
+/* The negative results: a null Text or Output (with a size), out of memory
+ * or a result longer than INT32_MAX; and of Utf8ToWindows1252Sized only, a
+ * text that is not UTF-8 and a character without a byte. */
+#define PELLORA_TEXT_FAILED (-1)
+#define PELLORA_TEXT_INVALID_UTF8 (-2)
+#define PELLORA_TEXT_UNMAPPABLE (-3)
+
+/* UTF-8 text as Windows-1252 bytes. A character Windows-1252 lacks becomes
+ * a decimal numeric reference ("&#937;") when References is non-zero, as
+ * pages are converted; when References is 0 it is refused (a key, or a text
+ * to encrypt, where a reference would mean nothing). Not UTF-8: a byte that
+ * starts no sequence, a sequence cut short, an overlong form, a surrogate,
+ * anything above U+10FFFF. For PELLORA_TEXT_INVALID_UTF8 and
+ * PELLORA_TEXT_UNMAPPABLE a non-null FailedAt receives the byte offset in
+ * Text of the offending sequence; it is not written otherwise. The result
+ * is at most 3.5 times Size bytes with references, at most Size without. */
+PELLORA_API int32_t PELLORA_CALL Utf8ToWindows1252Sized(const char* Text, size_t Size,
+                                                        int32_t References, char* Output,
+                                                        size_t OutputSize, size_t* FailedAt);
+
+/* Windows-1252 bytes as UTF-8: never fails but for -1, since every byte has
+ * a character. The result is at most 3 times Size bytes. */
+PELLORA_API int32_t PELLORA_CALL Windows1252ToUtf8Sized(const char* Text, size_t Size, char* Output,
+                                                        size_t OutputSize);
+
 #ifdef __cplusplus
 }
 #endif

@@ -26,6 +26,9 @@ using InitWikiPageFn = int32_t(PELLORA_CALL*)(const WikiConfig*);
 using WikiToHtmlConfiguredFn = int32_t(PELLORA_CALL*)(const WikiConfig*, const char*, const char*,
                                                       const void*, char*, size_t);
 using SessionIdWithFn = int32_t(PELLORA_CALL*)(const char*, SessionIdRecord*);
+using Utf8ToWindows1252Fn = int32_t(PELLORA_CALL*)(const char*, size_t, int32_t, char*, size_t,
+                                                   size_t*);
+using Windows1252ToUtf8Fn = int32_t(PELLORA_CALL*)(const char*, size_t, char*, size_t);
 
 struct Exports {
   WikiToHtmlFn WikiToHtml;
@@ -37,6 +40,8 @@ struct Exports {
   WikiToHtmlConfiguredFn WikiToHtmlConfigured;
   SessionIdWithFn EncryptSessionIdWith;
   SessionIdWithFn DecryptSessionIdWith;
+  Utf8ToWindows1252Fn Utf8ToWindows1252Sized;
+  Windows1252ToUtf8Fn Windows1252ToUtf8Sized;
 };
 
 struct Result {
@@ -90,6 +95,25 @@ class CallRunner {
     const int32_t code = fn(serverName, &record);
     Add(name, code, std::string(reinterpret_cast<const char*>(&record), sizeof record));
     return record;
+  }
+
+  // The text into a buffer of outputSize bytes (filled with '#' first); the
+  // bytes are the whole buffer, then the offset FailedAt received (or '-').
+  void ToWindows1252(const char* name, const std::string& text, int32_t references,
+                     std::size_t outputSize) {
+    std::vector<char> output(outputSize, '#');
+    size_t failedAt = static_cast<size_t>(-1);
+    const int32_t code = api_.Utf8ToWindows1252Sized(text.data(), text.size(), references,
+                                                     output.data(), output.size(), &failedAt);
+    Add(name, code,
+        std::string(output.data(), output.size()) + "@" +
+            (failedAt == static_cast<size_t>(-1) ? "-" : std::to_string(failedAt)));
+  }
+  void ToUtf8(const char* name, const std::string& bytes, std::size_t outputSize) {
+    std::vector<char> output(outputSize, '#');
+    const int32_t code =
+        api_.Windows1252ToUtf8Sized(bytes.data(), bytes.size(), output.data(), output.size());
+    Add(name, code, std::string(output.data(), output.size()));
   }
 
   void Init(const char* name, const WikiConfig& config) {
@@ -219,6 +243,19 @@ inline std::vector<Result> RunCalls(const Exports& api, const std::string& sampl
               MakeRecord(0, 0, with.CipherText));
   run.Add("session/encrypt-with/null", api.EncryptSessionIdWith("x", nullptr), std::string());
   run.Convert("wiki/session-after-with", "http://localhost/page");
+
+  // The text entries: every byte there and back, references, refusals at
+  // their offsets, a result cut short, a zero byte inside.
+  std::string allBytes;
+  for (int b = 0; b < 256; ++b) allBytes += static_cast<char>(b);
+  run.ToUtf8("text/to-utf8/every-byte", allBytes, 1024);
+  run.ToUtf8("text/to-utf8/cut-short", "\x80\x80\x80", 5);
+  run.ToUtf8("text/to-utf8/length-only", "caf\xe9", 0);
+  run.ToWindows1252("text/to-1252/references", "\xce\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\x81", 1,
+                    64);
+  run.ToWindows1252("text/to-1252/refused", "caf\xc3\xa9 \xce\xa9", 0, 64);
+  run.ToWindows1252("text/to-1252/invalid", std::string("a\0\xc3\xa9\xc3", 5), 1, 64);
+  run.ToWindows1252("text/to-1252/cut-short", "\xce\xa9\xce\xa9", 1, 8);
 
   // A configuration of the host's: another own server, icon path and session
   // identifier, bracketed links with the identifier and icons before the

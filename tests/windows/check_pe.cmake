@@ -1,13 +1,14 @@
 # Checks the PE tables of Pellora2.dll with objdump -p: a DLL for 32-bit x86
 # (ARCH i686, the default) or x86-64 (ARCH x86_64) whose export table holds
-# exactly the ten names at their ordinals, and which imports from
+# exactly the twelve names at their ordinals, and which imports from
 # KERNEL32.dll and msvcrt.dll only.
 #
 #   cmake -DOBJDUMP=i686-w64-mingw32-objdump -DLIBRARY=Pellora2.dll [-DARCH=i686] -P check_pe.cmake
 set(expected_exports
   "1 WikiToHtml" "2 DecryptSessionId" "3 EncryptSessionId"
   "4 AESDecrypt" "5 AESEncrypt" "6 InitWikiPage" "7 WikiToHtmlSized"
-  "8 WikiToHtmlConfigured" "9 EncryptSessionIdWith" "10 DecryptSessionIdWith")
+  "8 WikiToHtmlConfigured" "9 EncryptSessionIdWith" "10 DecryptSessionIdWith"
+  "11 Utf8ToWindows1252Sized" "12 Windows1252ToUtf8Sized")
 set(expected_imports KERNEL32.dll msvcrt.dll)
 
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY}

@@ -53,9 +53,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const pellora_calls::Exports api{
-      &WikiToHtml,           &DecryptSessionId,     &EncryptSessionId,
-      &AESDecrypt,           &AESEncrypt,           &InitWikiPage,
-      &WikiToHtmlConfigured, &EncryptSessionIdWith, &DecryptSessionIdWith};
+      &WikiToHtml,           &DecryptSessionId,       &EncryptSessionId,      &AESDecrypt,
+      &AESEncrypt,           &InitWikiPage,           &WikiToHtmlConfigured,  &EncryptSessionIdWith,
+      &DecryptSessionIdWith, &Utf8ToWindows1252Sized, &Windows1252ToUtf8Sized};
   const std::vector<pellora_calls::Result> results = pellora_calls::RunCalls(api, page.str());
 
   std::ostringstream out;

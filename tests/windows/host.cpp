@@ -40,6 +40,12 @@ static_assert(
 static_assert(
     std::is_same<decltype(&::DecryptSessionIdWith), pellora_calls::SessionIdWithFn>::value,
     "DecryptSessionIdWith");
+static_assert(
+    std::is_same<decltype(&::Utf8ToWindows1252Sized), pellora_calls::Utf8ToWindows1252Fn>::value,
+    "Utf8ToWindows1252Sized");
+static_assert(
+    std::is_same<decltype(&::Windows1252ToUtf8Sized), pellora_calls::Windows1252ToUtf8Fn>::value,
+    "Windows1252ToUtf8Sized");
 
 #if defined(__i386__)
 // Calls fn with count 32-bit arguments (args[0] first, pushed last) on a
@@ -153,11 +159,18 @@ struct ExportName {
 };
 
 const ExportName kExports[] = {
-    {"WikiToHtml", 1, 12},          {"DecryptSessionId", 2, 4},
-    {"EncryptSessionId", 3, 4},     {"AESDecrypt", 4, 12},
-    {"AESEncrypt", 5, 12},          {"InitWikiPage", 6, 4},
-    {"WikiToHtmlSized", 7, 20},     {"WikiToHtmlConfigured", 8, 24},
-    {"EncryptSessionIdWith", 9, 8}, {"DecryptSessionIdWith", 10, 8},
+    {"WikiToHtml", 1, 12},
+    {"DecryptSessionId", 2, 4},
+    {"EncryptSessionId", 3, 4},
+    {"AESDecrypt", 4, 12},
+    {"AESEncrypt", 5, 12},
+    {"InitWikiPage", 6, 4},
+    {"WikiToHtmlSized", 7, 20},
+    {"WikiToHtmlConfigured", 8, 24},
+    {"EncryptSessionIdWith", 9, 8},
+    {"DecryptSessionIdWith", 10, 8},
+    {"Utf8ToWindows1252Sized", 11, 24},
+    {"Windows1252ToUtf8Sized", 12, 16},
 };
 constexpr int kExportCount = sizeof kExports / sizeof kExports[0];
 
@@ -199,6 +212,8 @@ bool CheckExportTable(HMODULE dll, pellora_calls::Exports& api) {
   api.WikiToHtmlConfigured = As<pellora_calls::WikiToHtmlConfiguredFn>(found[7]);
   api.EncryptSessionIdWith = As<pellora_calls::SessionIdWithFn>(found[8]);
   api.DecryptSessionIdWith = As<pellora_calls::SessionIdWithFn>(found[9]);
+  api.Utf8ToWindows1252Sized = As<pellora_calls::Utf8ToWindows1252Fn>(found[10]);
+  api.Windows1252ToUtf8Sized = As<pellora_calls::Windows1252ToUtf8Fn>(found[11]);
   return true;
 }
 
@@ -323,6 +338,15 @@ void CheckStackCleanup(const pellora_calls::Exports& api) {
             {word("server"), word(&with)}, 0);
     Check(with.FirstNumber == 7 && with.SecondNumber == 8,
           "DecryptSessionIdWith" + at + " gives the numbers back");
+    char bytes[16] = {};
+    size_t failedAt = 0;
+    measure("Utf8ToWindows1252Sized", reinterpret_cast<const void*>(api.Utf8ToWindows1252Sized),
+            {word("\xc3\xa9\xce\xa9"), 4, 1, word(bytes), sizeof bytes, word(&failedAt)}, 7);
+    Check(std::strcmp(bytes, "\xe9&#937;") == 0, "Utf8ToWindows1252Sized" + at + " converts");
+    char utf8[16] = {};
+    measure("Windows1252ToUtf8Sized", reinterpret_cast<const void*>(api.Windows1252ToUtf8Sized),
+            {word("\x80"), 1, word(utf8), sizeof utf8}, 3);
+    Check(std::strcmp(utf8, "\xe2\x82\xac") == 0, "Windows1252ToUtf8Sized" + at + " converts");
     WikiConfig config;
     std::memset(&config, 0, sizeof config);
     std::strcpy(config.ServerName, "localhost");

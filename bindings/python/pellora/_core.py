@@ -13,8 +13,6 @@ import threading
 from ctypes import addressof, string_at
 from typing import Any, Optional, Tuple, Union
 
-from . import _text
-
 #: Bytes (Windows-1252), or a str of text.
 Text = Union[bytes, bytearray, str]
 
@@ -44,7 +42,7 @@ class WikiConfig(ctypes.Structure):
     def __repr__(self) -> str:
         shown = []
         for option, field in _TEXT_FIELDS:
-            shown.append("%s=%r" % (option, _text.decode(getattr(self, field))))
+            shown.append("%s=%r" % (option, _decode(getattr(self, field))))
         for option, field, names in _BYTE_FIELDS:
             value = getattr(self, field)
             if names is _SWITCH_NAMES and option != "reserved_flag" and value in (0, 1):
@@ -112,22 +110,22 @@ def _strict_bytes(value: Any, name: str) -> bytes:
     """A text argument as Windows-1252 bytes up to its first zero byte: a str
     must hold only characters of Windows-1252 (ValueError naming name)."""
     if isinstance(value, str):
-        value = _text.encode_strict(value, name)
+        value = _encode(value, name, False)
     return _raw_bytes(value, name)
 
 
 def _lenient_bytes(value: Any, name: str) -> bytes:
-    """Hexadecimal text: a character Windows-1252 lacks becomes one that is
-    no digit, which the library refuses as it refuses any other."""
+    """Hexadecimal text: a character beyond ASCII becomes "?", which is no
+    digit either, so that the library refuses it as it refuses any other."""
     if isinstance(value, str):
-        value = _text.encode_lenient(value)
+        value = value.encode("ascii", "replace")
     return _raw_bytes(value, name)
 
 
 def _option_bytes(value: Any, option: str) -> bytes:
     """The value of a text option as Windows-1252 bytes. A zero is refused,
     not taken as the end: what follows it would be lost without a word."""
-    data = _text.encode_strict(value, "value of " + option) if isinstance(value, str) else value
+    data = _encode(value, "value of " + option, False) if isinstance(value, str) else value
     if type(data) is not bytes:
         if not isinstance(data, (bytes, bytearray, memoryview)):
             raise TypeError("%s must be str or bytes, not %s" % (option, type(value).__name__))
@@ -148,7 +146,95 @@ def _page_bytes(page: str) -> bytes:
         page = page[:zero]
     if page.startswith("\ufeff"):
         page = page[1:]
-    return _text.encode_page(page)
+    return _encode(page, "page", True)
+
+
+# Text between str and Windows-1252 bytes goes through the library's own
+# conversions (Utf8ToWindows1252Sized and Windows1252ToUtf8Sized of
+# pellora.h), so that every byte maps as on every other surface. They come
+# from the first Library loaded, or the default one when a str must be
+# converted before any is; ASCII, the same bytes either way, needs neither.
+_conversions: Optional[Tuple[Any, Any]] = None
+_TEXT_INVALID_UTF8, _TEXT_UNMAPPABLE = -2, -3
+
+
+def _bind_conversions(lib: ctypes.CDLL) -> None:
+    global _conversions
+    to_bytes, to_utf8 = lib.Utf8ToWindows1252Sized, lib.Windows1252ToUtf8Sized
+    to_bytes.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.c_int32, ctypes.c_void_p,
+                         ctypes.c_size_t, ctypes.POINTER(ctypes.c_size_t)]
+    to_utf8.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.c_void_p, ctypes.c_size_t]
+    to_bytes.restype = to_utf8.restype = ctypes.c_int32
+    if _conversions is None:
+        _conversions = (to_bytes, to_utf8)
+
+
+def _loaded_conversions() -> Tuple[Any, Any]:
+    if _conversions is None:
+        _shared_library()
+    assert _conversions is not None
+    return _conversions
+
+
+def _encode(text: str, name: str, references: bool) -> bytes:
+    """A str as Windows-1252 bytes. With references (a page), every
+    character Windows-1252 lacks becomes a decimal numeric reference
+    ("&#937;"); without (a key, an option value, a text to encrypt) it raises
+    ValueError naming name, the character and its index. A lone surrogate is
+    no character at all: ValueError, as invalid UTF-8 is."""
+    if text.isascii():
+        return text.encode("ascii")
+    try:
+        utf8 = text.encode("utf-8")
+    except UnicodeEncodeError as error:
+        raise ValueError("%s: a lone surrogate (U+%04X) at index %d is not text"
+                         % (name, ord(text[error.start]), error.start)) from None
+    # With references at most 3.5 bytes for one of UTF-8 ("&#2047;" for two).
+    size = (len(utf8) * 7 + 1) // 2 + 1 if references else len(utf8) + 1
+    to_bytes = (_conversions or _loaded_conversions())[0]
+    scratch = _scratch
+    output = scratch.buffer
+    scratch.buffer = None
+    if output is None or len(output) < size:
+        output = scratch.grown(output, size)
+    room = len(output)
+    length = to_bytes(utf8, len(utf8), references, addressof(output), room, None)
+    data = output[:length] if 0 <= length < room else None
+    if room <= _KEEP:
+        scratch.buffer = output
+    if data is not None:
+        return data
+    if length in (_TEXT_UNMAPPABLE, _TEXT_INVALID_UTF8):
+        failed_at = ctypes.c_size_t()
+        to_bytes(utf8, len(utf8), references, None, 0, ctypes.byref(failed_at))
+        if length == _TEXT_UNMAPPABLE:
+            index = len(utf8[:failed_at.value].decode("utf-8"))
+            raise ValueError("%s: a character Windows-1252 lacks (%r) at index %d"
+                             % (name, text[index], index))
+        # (str.encode gives no such text; said all the same)
+        raise ValueError("%s: not UTF-8 at byte offset %d" % (name, failed_at.value))
+    raise MemoryError("Utf8ToWindows1252Sized could not convert %s" % name)
+
+
+def _decode(data: bytes) -> str:
+    """Windows-1252 bytes as a str. Every byte has a character."""
+    if data.isascii():
+        return data.decode("ascii")
+    size = 3 * len(data) + 1  # at most three bytes of UTF-8 for one
+    to_utf8 = (_conversions or _loaded_conversions())[1]
+    scratch = _scratch
+    output = scratch.buffer
+    scratch.buffer = None
+    if output is None or len(output) < size:
+        output = scratch.grown(output, size)
+    room = len(output)
+    length = to_utf8(data, len(data), addressof(output), room)
+    utf8 = output[:length] if 0 <= length < room else None
+    if room <= _KEEP:
+        scratch.buffer = output
+    if utf8 is None:
+        raise MemoryError("Windows1252ToUtf8Sized could not convert the text")
+    return utf8.decode("utf-8")
 
 
 def _byte_value(option: str, value: Any, names: Tuple[Tuple[str, int], ...]) -> int:
@@ -322,6 +408,7 @@ class Library:
         for name in ("EncryptSessionIdWith", "DecryptSessionIdWith"):
             getattr(lib, name).argtypes = [c_char_p, ctypes.POINTER(SessionIdRecord)]
             getattr(lib, name).restype = c_int32
+        _bind_conversions(lib)
         # The configuration is never changed in place: every change publishes
         # a new record, so a call that took the old one keeps a whole record.
         # The lock orders changes among themselves, not conversions.
@@ -359,7 +446,7 @@ class Library:
         if type(page) is bytes:
             return self._html(self._config, page, cell_class, underline_links)
         if isinstance(page, str):
-            return _text.decode(self._html(self._config, _page_bytes(page), cell_class,
+            return _decode(self._html(self._config, _page_bytes(page), cell_class,
                                            underline_links))
         return self._html(self._config, _raw_bytes(page, "page"), cell_class, underline_links)
 
@@ -401,7 +488,7 @@ class Library:
         zero, at which decryption would end. Raises PelloraError (code 7) for
         an empty text. Nothing authenticates the ciphertext."""
         as_str = isinstance(plain_text, str)
-        plain = _text.encode_strict(plain_text, "plain_text") if as_str else \
+        plain = _encode(plain_text, "plain_text", False) if as_str else \
             bytes(plain_text) if isinstance(plain_text, (bytearray, memoryview)) else plain_text
         if not isinstance(plain, bytes):
             raise TypeError("plain_text must be str or bytes, not %s" % type(plain).__name__)
@@ -436,7 +523,7 @@ class Library:
         if code != 0:
             raise PelloraError("AESDecrypt", code,
                                _decrypt_reason(code, len(cipher), not plain))
-        return _text.decode(plain) if as_str else plain
+        return _decode(plain) if as_str else plain
 
     def encrypt_session_id(self, first: int, second: int) -> str:
         """The session identifier of two 32-bit numbers (ValueError for one
@@ -532,7 +619,7 @@ def to_html(page: Text, *, config: Optional[WikiConfig] = None, cell_class: Text
     if type(page) is bytes:
         return lib._html(configuration, page, cell_class, underline_links)
     if isinstance(page, str):
-        return _text.decode(lib._html(configuration, _page_bytes(page), cell_class,
+        return _decode(lib._html(configuration, _page_bytes(page), cell_class,
                                       underline_links))
     return lib._html(configuration, _raw_bytes(page, "page"), cell_class, underline_links)
 
