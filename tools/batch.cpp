@@ -61,6 +61,9 @@ class OutputTree {
   // parent (--sync); the messages that say what failed.
   std::vector<std::string> SyncAll() const;
 
+  // The most directories below DIR any page's directory lies.
+  std::size_t Depth() const { return depth_; }
+
  private:
   struct Dir {
     fs::path relative;  // empty for DIR
@@ -75,6 +78,7 @@ class OutputTree {
   OutputDirectory root_;
   std::vector<Dir> dirs_;
   std::vector<std::size_t> pageDirectory_;
+  std::size_t depth_ = 0;
 };
 
 OutputTree::OutputTree(const fs::path& outDir, const std::vector<BatchPage>& pages)
@@ -100,6 +104,7 @@ OutputTree::OutputTree(const fs::path& outDir, const std::vector<BatchPage>& pag
     const std::size_t at = dirs_.size();
     index.emplace(relative, at);
     dirs_.push_back(Dir{relative, parent, dirs_[parent].problem});
+    depth_ = std::max<std::size_t>(depth_, std::distance(relative.begin(), relative.end()));
     if (!dirs_[at].problem.empty()) continue;
     while (!open.empty() && open.back().first != parent) open.pop_back();
     const OutputDirectory& base = open.empty() ? root_ : open.back().second;
@@ -163,45 +168,12 @@ std::vector<std::string> OutputTree::SyncAll() const {
   return lines;
 }
 
-// The directories walked for pages, each opened once, and the reason one
-// could not be.
-struct WalkedRoots {
-  std::vector<OutputDirectory> dirs;
-  std::vector<std::string> problems;
-};
-
-WalkedRoots OpenRoots(const std::vector<fs::path>& roots) {
-  WalkedRoots opened;
-  for (const fs::path& root : roots) {
-    opened.dirs.emplace_back();
-    opened.problems.push_back(opened.dirs.back().Open(root));
-  }
-  return opened;
-}
-
-// Reads a whole page; false, with the line that says why, when it cannot.
-// A page found in a directory is read from that directory's descriptor, not
-// through a link put on its path since.
-bool ReadPage(const WalkedRoots& roots, const BatchPage& page, std::string& content,
-              std::vector<std::string>& lines) {
-  std::string problem;
-  if (page.root == BatchPage::kNotWalked) {
-    problem = ReadWholeFile(page.input, content);
-  } else {
-    problem = roots.problems[page.root];
-    if (problem.empty()) problem = roots.dirs[page.root].ReadBeneath(page.relative, content);
-  }
-  if (problem.empty()) return true;
-  lines.push_back("pellora: " + page.input.u8string() + ": " + problem);
-  return false;
-}
-
 // What every thread of a batch shares.
 struct BatchRun {
   const PageSettings& settings;
   const fs::path outDir;
   const std::vector<BatchPage>& pages;
-  const WalkedRoots& roots;
+  const std::vector<fs::path>& roots;  // the directories walked
   const OutputTree& tree;
   const bool sync;
   BatchProgress& progress;
@@ -242,11 +214,35 @@ std::vector<std::size_t> HandOutOrder(const std::vector<BatchPage>& pages, unsig
 }
 
 // The directory a thread writes in, and those above it up to DIR, kept open
-// while its pages go there.
+// while its pages go there; and the directory walked that it reads from.
 struct Workplace {
   std::size_t index = static_cast<std::size_t>(-1);
   std::vector<OutputDirectory> path;
+  std::size_t root = BatchPage::kNotWalked;
+  OutputDirectory rootDir;
 };
+
+// Reads a whole page; false, with the line that says why, when it cannot.
+// A page found in a directory is read from that directory's descriptor
+// (opened by the path it was walked by, one at a time for each thread), not
+// through a link put on its path since.
+bool ReadPage(const BatchRun& run, const BatchPage& page, Workplace& place, std::string& content,
+              std::vector<std::string>& lines) {
+  std::string problem;
+  if (page.root == BatchPage::kNotWalked) {
+    problem = ReadWholeFile(page.input, content);
+  } else {
+    if (place.root != page.root) {
+      place.root = BatchPage::kNotWalked;
+      problem = place.rootDir.Open(run.roots[page.root]);
+      if (problem.empty()) place.root = page.root;
+    }
+    if (problem.empty()) problem = place.rootDir.ReadBeneath(page.relative, content);
+  }
+  if (problem.empty()) return true;
+  lines.push_back("pellora: " + page.input.u8string() + ": " + problem);
+  return false;
+}
 
 // A page that was not written because a signal came; not counted as done.
 constexpr int kStopped = -1;
@@ -290,7 +286,7 @@ int ConvertOne(const BatchRun& run, std::size_t i, Workplace& place, std::uint64
     return kExitFailed;
   }
   std::string text;
-  if (!ReadPage(run.roots, page, text, lines)) return Interrupted() ? kStopped : kExitFailed;
+  if (!ReadPage(run, page, place, text, lines)) return Interrupted() ? kStopped : kExitFailed;
   bytes = text.size();
   if (place.index != dir) {
     place.index = static_cast<std::size_t>(-1);
@@ -346,7 +342,6 @@ std::string BatchUsageProblem(const Arguments& files, bool converting) {
 
 int RunBatch(const PageSettings& settings, const BatchOptions& options, const Arguments& files) {
   const BatchPages found = CollectPages(files);
-  const WalkedRoots roots = OpenRoots(found.roots);
   for (const std::string& problem : found.problems) Failure(problem);
   const std::string clash = FindOutputClash(found.pages, options.outDir);
   if (!clash.empty()) return UsageError(clash);
@@ -357,12 +352,18 @@ int RunBatch(const PageSettings& settings, const BatchOptions& options, const Ar
   const OutputTree tree(options.outDir, found.pages);
   BatchProgress progress(found.pages.size(), !options.quiet && IsTerminal(stderr), !options.quiet);
   const unsigned jobs = options.jobs != 0 ? options.jobs : ProcessorCount();
-  const auto threads = static_cast<unsigned>(
-      std::min<std::size_t>(jobs, std::max<std::size_t>(found.pages.size(), 1)));
+  // A thread holds, at most, the directory walked and one below it, the
+  // page, the output directories from DIR down and the temporary; as many
+  // threads run as the limit of open files leaves room for.
+  const unsigned long descriptors = RaiseOpenFileLimit();
+  const unsigned long each = 4 + tree.Depth();
+  const unsigned long fit = descriptors > 16 + each ? (descriptors - 16) / each : 1;
+  const auto threads = static_cast<unsigned>(std::min<std::size_t>(
+      {jobs, std::max<std::size_t>(found.pages.size(), 1), static_cast<std::size_t>(fit)}));
   BatchRun run{settings,
                fs::path(options.outDir),
                found.pages,
-               roots,
+               found.roots,
                tree,
                options.sync,
                progress,

@@ -52,6 +52,11 @@ class LockGuard {
 // std::fopen of a path, any name the file system holds included.
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 
+// Raises the number of files the process may hold open to the most it is
+// allowed, and returns that number (a large one on Windows, which has no
+// such limit on handles).
+unsigned long RaiseOpenFileLimit();
+
 // True when stream is a terminal.
 bool IsTerminal(std::FILE* stream);
 

@@ -215,6 +215,14 @@ written=$(find iout -name '*.html' | wc -l)
 reported=$(grep -c 'isrc/sub' iout.err)
 check "read race: every page written or reported ($written + $reported)" [ $((written + reported)) -eq "$pages" ]
 
+# --- descriptors: many directories under a low limit of open files ------------------------
+# 300 directories walked, each page in an output directory of its own, with
+# at most 32 files open: the threads that hold directories open must fit.
+for ((n = 0; n < 300; ++n)); do mkdir -p "many/r$n/s$n" && printf 'p\n' >"many/r$n/s$n/p$n.wiki"; done
+(ulimit -n 32 && exec "$pellora" wiki --out-dir many-out -q many/r*) 2>many.err
+check "32 open files: status 0 ($(head -c 200 many.err))" [ $? -eq 0 ]
+check "32 open files: every page" [ "$(find many-out -name '*.html' | wc -l)" -eq 300 ]
+
 # --- links in DIR and in --write-record's place ---------------------------------------------
 mkdir -p links/out && printf 'page\n' >links/a.wiki && printf 'page\n' >links/b.wiki
 printf 'outside a\n' >links/hard-target && ln links/hard-target links/out/a.html
