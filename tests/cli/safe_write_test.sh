@@ -149,6 +149,7 @@ mkdir -p race
 import os, sys, time
 os.chdir(sys.argv[1])
 stop = time.time() + 30
+open("../swapper.ready", "w").close()
 # From the first page written on, when the batch has made its directories.
 while time.time() < stop and not (os.path.isdir("sub") and os.listdir("sub")):
     time.sleep(0.0005)
@@ -158,7 +159,6 @@ while not os.path.exists("done") and time.time() < stop:
     try:
         os.rename("sub", "sub.real")
         os.symlink("../outside", "sub")
-        time.sleep(0.0002)
         os.unlink("sub")
         os.rename("sub.real", "sub")
     except OSError:
@@ -166,6 +166,8 @@ while not os.path.exists("done") and time.time() < stop:
 open("../swaps", "w").write(str(swaps))
 EOF
 swapper=$!
+until [ -e swapper.ready ]; do sleep 0.01; done
+rm -f swapper.ready
 on_cpus "$pellora" wiki --out-dir race -q src >race.out 2>race.err
 touch race/done
 wait "$swapper"
@@ -189,6 +191,7 @@ import os, sys, time
 os.chdir(sys.argv[1])
 out = os.path.join("..", sys.argv[2])
 stop = time.time() + 30
+open("../swapper.ready", "w").close()
 # From the first page written on, when the pages have been found.
 while time.time() < stop and not (os.path.isdir(out) and any(os.scandir(out))):
     time.sleep(0.0005)
@@ -198,7 +201,6 @@ while not os.path.exists("../iout.done") and time.time() < stop:
     try:
         os.rename("sub", "sub.real")
         os.symlink("../secret", "sub")
-        time.sleep(0.0002)
         os.unlink("sub")
         os.rename("sub.real", "sub")
     except OSError:
@@ -206,6 +208,8 @@ while not os.path.exists("../iout.done") and time.time() < stop:
 open("../iswaps", "w").write(str(swaps))
 EOF
 swapper=$!
+until [ -e swapper.ready ]; do sleep 0.01; done
+rm -f swapper.ready
 on_cpus "$pellora" wiki --out-dir iout -q isrc >iout.out 2>iout.err
 touch iout.done
 wait "$swapper"
