@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,6 +131,30 @@ TEST(Options, CombinationsAreCheckedFromTheTable) {
     const ParseResult r = ParseOptions(c.args, 0, command);
     ASSERT_EQ(r.error, "") << c.args[0];
     EXPECT_EQ(CheckCombination(command, r.given), c.error) << c.args[0];
+  }
+}
+
+// The program's own table: names and short names once per command, and every
+// option a row needs, conflicts with or is one of the required of, a row of
+// the same command (the parser and the manual page look them up there).
+TEST(Options, ProgramTableIsConsistent) {
+  for (const CommandSpec& command : Commands()) {
+    std::set<std::string> names;
+    std::set<char> shortNames;
+    for (const OptionRow& row : command.options) {
+      EXPECT_TRUE(names.insert(row.name).second) << command.name << " --" << row.name;
+      if (row.shortName) {
+        EXPECT_TRUE(shortNames.insert(row.shortName).second)
+            << command.name << " -" << row.shortName;
+      }
+      EXPECT_EQ(row.argument == Argument::kNone, row.argumentName.empty()) << row.name;
+      std::vector<OptionId> others = row.needs;
+      others.insert(others.end(), row.conflicts.begin(), row.conflicts.end());
+      for (OptionId id : others) EXPECT_NE(FindOption(command, id), nullptr) << row.name;
+    }
+    for (OptionId id : command.oneRequired)
+      EXPECT_NE(FindOption(command, id), nullptr) << command.name;
+    EXPECT_NE(FindOption(command, OptionId::kHelp), nullptr) << command.name;
   }
 }
 
