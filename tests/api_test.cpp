@@ -92,7 +92,21 @@ TEST(Configuration, DefaultsAreTheLoadTimeRecord) {
   EXPECT_EQ(RecordBytes(Configuration().ToRecord()), RecordBytes(pellora::DefaultWikiConfig()));
 }
 
-TEST(Configuration, TextLongerThanItsFieldIsRefused) {
+// The message of the std::exception of type E that call throws, or "".
+template <typename E, typename Call>
+std::string Refusal(Call call) {
+  try {
+    call();
+  } catch (const E& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// A text longer than its field, or holding a zero byte (where the converter
+// would stop reading it), is refused by every entry that takes a
+// Configuration, with a message naming the field.
+TEST(Configuration, TextThatDoesNotFitItsFieldIsRefused) {
   struct Field {
     const char* name;
     std::string Configuration::*member;
@@ -108,14 +122,43 @@ TEST(Configuration, TextLongerThanItsFieldIsRefused) {
   };
   for (const Field& field : fields) {
     SCOPED_TRACE(field.name);
+    const std::string name = std::string("pellora::Configuration::") + field.name;
     Configuration config;
     config.*field.member = std::string(field.size, 'x');
     const WikiConfig full = config.ToRecord();  // exactly the field: no terminator
     EXPECT_EQ(Configuration::FromRecord(full).*field.member, std::string(field.size, 'x'));
     config.*field.member += 'x';
-    EXPECT_THROW(config.ToRecord(), std::length_error);
+    EXPECT_EQ(Refusal<std::length_error>([&] { config.ToRecord(); }),
+              name + " is longer than " + std::to_string(field.size) + " bytes");
     EXPECT_THROW(pellora::ConvertPage("a", config), std::length_error);
+
+    config.*field.member = std::string("ab\0c", 4);
+    EXPECT_EQ(Refusal<std::invalid_argument>([&] { config.ToRecord(); }),
+              name + " holds a zero at index 2");
+    EXPECT_THROW(pellora::ConvertPage("a", config), std::invalid_argument);
+    EXPECT_THROW(pellora::ConvertPageUtf8("a", config), std::invalid_argument);
+    EXPECT_THROW(pellora::Converter{config}, std::invalid_argument);
+    // Refused even when the text would fit in its field only once cut.
+    config.*field.member = std::string(field.size, 'x') + '\0';
+    EXPECT_THROW(config.ToRecord(), std::invalid_argument);
   }
+}
+
+// The Configuration entries refuse a cell class holding a zero byte; the
+// record entries, like WikiToHtml, read it up to the zero.
+TEST(ConvertPage, CellClassHoldingAZeroIsRefusedWithAConfiguration) {
+  const std::string cell("ab\0c", 4);
+  const Configuration config;
+  const std::string table = "||x||";
+  EXPECT_EQ(Refusal<std::invalid_argument>([&] { pellora::ConvertPage(table, config, cell); }),
+            "cellClass holds a zero at index 2");
+  EXPECT_THROW(pellora::ConvertPageUtf8(table, config, cell), std::invalid_argument);
+  EXPECT_THROW((pellora::Converter{config, cell}), std::invalid_argument);
+  const WikiConfig record = config.ToRecord();
+  EXPECT_NE(pellora::ConvertPage(table, record, cell).find("<td Class=\"ab\">"), std::string::npos);
+  EXPECT_EQ(pellora::ConvertPage(table, record, cell), pellora::ConvertPage(table, record, "ab"));
+  EXPECT_EQ(pellora::Converter(record, cell).Convert(table),
+            pellora::ConvertPage(table, record, "ab"));
 }
 
 TEST(ConvertPage, EveryFieldOfTheConfigurationTakesEffect) {

@@ -52,8 +52,9 @@ enum class IconPlacement : std::uint8_t { None = 0, After = 1, Before = 2 };
 // the defaults the library installs when it is loaded.
 //
 // Every text has the capacity of its record field (the byte counts below);
-// a text of exactly that many bytes fills the field with no zero byte. The
-// converter reads a text up to its first zero byte, if it holds one.
+// a text of exactly that many bytes fills the field with no zero byte. A
+// text holding a zero byte is refused by ToRecord (the converter would stop
+// reading it there).
 struct Configuration {
   std::string ServerName = "localhost";   // 80 bytes; own server: session identifiers, "[/" links
   std::string IconPath = "images/";       // 120 bytes; put in front of every image file name
@@ -75,8 +76,11 @@ struct Configuration {
   PELLORA_API static Configuration FromRecord(const WikiConfig& record);
 
   // The record of these values: each text copied into its field and the
-  // rest of the field filled with zero bytes. Throws std::length_error, and
-  // builds nothing, when a text is longer than its field.
+  // rest of the field filled with zero bytes. Builds nothing and throws
+  // std::invalid_argument when a text holds a zero byte
+  // ("pellora::Configuration::ServerName holds a zero at index 3"), and
+  // std::length_error when one is longer than its field ("... is longer
+  // than 80 bytes").
   PELLORA_API WikiConfig ToRecord() const;
 };
 
@@ -102,9 +106,10 @@ enum class LinkStyle {
 // (up to its first zero byte) goes unescaped into the class attribute of
 // every table cell, so it must come from the host, not from a page.
 // The record overload reads the record and nothing else; the Configuration
-// overload builds the record first and throws std::length_error as ToRecord
-// does. Hosts that convert many pages under one configuration can build the
-// record once with ToRecord.
+// overload builds the record first, throwing as ToRecord does, and throws
+// std::invalid_argument for a cellClass holding a zero byte ("cellClass holds
+// a zero at index 3") rather than cut it there. Hosts that convert many
+// pages under one configuration can build the record once with ToRecord.
 PELLORA_API std::string ConvertPage(std::string_view page, const WikiConfig& config,
                                     std::string_view cellClass = {},
                                     LinkStyle links = LinkStyle::Anchors);
@@ -131,8 +136,8 @@ class Converter {
  public:
   PELLORA_API explicit Converter(const WikiConfig& config, std::string_view cellClass = {},
                                  LinkStyle links = LinkStyle::Anchors);
-  // Builds the record first: throws std::length_error as
-  // Configuration::ToRecord does.
+  // Builds the record first, throwing as Configuration::ToRecord does, and
+  // refuses a cellClass holding a zero byte as ConvertPage does.
   PELLORA_API explicit Converter(const Configuration& config, std::string_view cellClass = {},
                                  LinkStyle links = LinkStyle::Anchors);
 
@@ -333,8 +338,9 @@ constexpr std::size_t Utf8BomLength(std::string_view text) {
 // order mark dropped, every character Windows-1252 lacks as a numeric
 // reference such as "&#937;"), converted by ConvertPage, and the HTML back
 // as UTF-8. The configuration and cellClass are the Windows-1252 bytes
-// ConvertPage takes. Throws std::invalid_argument for a page that is not
-// UTF-8 ("the page: invalid UTF-8 at byte offset N", as pellora wiki says).
+// ConvertPage takes, refused as it refuses them. Throws
+// std::invalid_argument for a page that is not UTF-8 ("the page: invalid
+// UTF-8 at byte offset N", as pellora wiki says).
 PELLORA_API std::string ConvertPageUtf8(std::string_view page, const WikiConfig& config,
                                         std::string_view cellClass = {},
                                         LinkStyle links = LinkStyle::Anchors);

@@ -20,8 +20,20 @@ std::string ReadField(const char (&field)[N]) {
   return std::string(text::ReadFixedField(field, N));
 }
 
+// A text given as a value holding a zero byte is refused, not cut there: the
+// converter would stop at the zero and what follows would be lost without a
+// word. Returns the text.
+std::string_view CheckNoZero(std::string_view value, const std::string& name) {
+  const std::size_t zero = value.find('\0');
+  if (zero != std::string_view::npos) {
+    throw std::invalid_argument(name + " holds a zero at index " + std::to_string(zero));
+  }
+  return value;
+}
+
 template <std::size_t N>
 void CheckFits(const std::string& value, const char (&)[N], const char* name) {
+  CheckNoZero(value, std::string("pellora::Configuration::") + name);
   if (value.size() > N) {
     throw std::length_error(std::string("pellora::Configuration::") + name + " is longer than " +
                             std::to_string(N) + " bytes");
@@ -81,7 +93,8 @@ std::string ConvertPage(std::string_view page, const WikiConfig& config, std::st
 
 std::string ConvertPage(std::string_view page, const Configuration& config,
                         std::string_view cellClass, LinkStyle links) {
-  return ConvertPage(page, config.ToRecord(), cellClass, links);
+  const WikiConfig record = config.ToRecord();
+  return ConvertPage(page, record, CheckNoZero(cellClass, "cellClass"), links);
 }
 
 // The settings of a Converter, derived in full when it is made (the table
@@ -104,7 +117,7 @@ Converter::Converter(const WikiConfig& config, std::string_view cellClass, LinkS
           std::make_shared<const Settings>(config, cellClass, links == LinkStyle::Underlined)) {}
 
 Converter::Converter(const Configuration& config, std::string_view cellClass, LinkStyle links)
-    : Converter(config.ToRecord(), cellClass, links) {}
+    : Converter(config.ToRecord(), CheckNoZero(cellClass, "cellClass"), links) {}
 
 std::string Converter::Convert(std::string_view page) const {
   return wiki::ConvertPage(page, settings_->page);

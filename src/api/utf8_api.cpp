@@ -46,21 +46,28 @@ std::string TextBytes(std::string_view utf8, const char* operation, const char* 
   return std::move(converted.Bytes);
 }
 
-}  // namespace
-
-std::string ConvertPageUtf8(std::string_view page, const WikiConfig& config,
-                            std::string_view cellClass, LinkStyle links) {
-  const Utf8Conversion bytes = Utf8PageToWindows1252(page);
+// A page of ConvertPageUtf8 as Windows-1252 bytes.
+std::string PageBytes(std::string_view page) {
+  Utf8Conversion bytes = Utf8PageToWindows1252(page);
   if (bytes.InvalidAt) {
     throw std::invalid_argument("ConvertPageUtf8: the page: invalid UTF-8 " +
                                 Offset(*bytes.InvalidAt));
   }
-  return Windows1252ToUtf8(ConvertPage(bytes.Bytes, config, cellClass, links));
+  return std::move(bytes.Bytes);
 }
 
+}  // namespace
+
+std::string ConvertPageUtf8(std::string_view page, const WikiConfig& config,
+                            std::string_view cellClass, LinkStyle links) {
+  return Windows1252ToUtf8(ConvertPage(PageBytes(page), config, cellClass, links));
+}
+
+// Through ConvertPage's Configuration overload, which refuses what ToRecord
+// refuses and a cellClass holding a zero.
 std::string ConvertPageUtf8(std::string_view page, const Configuration& config,
                             std::string_view cellClass, LinkStyle links) {
-  return ConvertPageUtf8(page, config.ToRecord(), cellClass, links);
+  return Windows1252ToUtf8(ConvertPage(PageBytes(page), config, cellClass, links));
 }
 
 CryptResult EncryptTextUtf8(std::string_view plainText, std::string_view keyText) {

@@ -12,8 +12,10 @@ format tools/options.h describes): the option is one of pellora wiki's, and
 the table's verdict on the value (one of its names, a number in its range, a
 text of at most its bytes) is the case's; --options-json names another (a
 cross build's pellora.exe has none beside it). --run-with runs the program
-through COMMAND, split into words (wine, for pellora.exe). Prints one line per failure and
-'N passed, N failed'; exit status 1 on a failure.
+through COMMAND, split into words (wine, for pellora.exe). A value holding
+a zero character, which no command line can hold, is skipped. Prints one
+line per failure and skip and 'N passed, N failed, N skipped'; exit status 1
+on a failure.
 """
 
 import argparse
@@ -31,6 +33,7 @@ class Runner:
         self.command = list(run_with) + [pellora]
         self.passed = 0
         self.failed = 0
+        self.skipped = 0
         self.options = self.option_table(
             Path(options_json) if options_json else
             Path(pellora).resolve().parent / "pellora-options.json")
@@ -71,6 +74,10 @@ class Runner:
             self.failed += 1
             print("FAIL %s%s" % (what, ": " + detail if detail else ""))
 
+    def skip(self, what, why):
+        self.skipped += 1
+        print("skip %s: %s" % (what, why))
+
     def option_args(self, name, value):
         """The command-line words of one option of the table."""
         option = "--" + name.replace("_", "-")
@@ -100,6 +107,9 @@ class Runner:
     def option(self, case):
         name, value = case["option"], case["value"]
         what = "option %s = %r" % (name, value)
+        if isinstance(value, str) and "\0" in value:
+            self.skip(what, "a command line holds no zero character")
+            return
         options = dict(case.get("with", {}))
         options[name] = value
         entry = self.options.get("--" + name.replace("_", "-"))
@@ -178,7 +188,7 @@ def main():
                          ("sessions", runner.session)):
         for case in table[section]:
             run(case)
-    print("%d passed, %d failed" % (runner.passed, runner.failed))
+    print("%d passed, %d failed, %d skipped" % (runner.passed, runner.failed, runner.skipped))
     return 1 if runner.failed or not runner.passed else 0
 
 

@@ -149,9 +149,17 @@ void RunOption(const Json& c) {
   const Setter& setter = SetterOf(option);
   std::ostringstream value;
   const Json& v = c.At("value");
-  if (v.kind == Json::Kind::String)
-    value << '"' << v.string << '"';
-  else if (v.kind == Json::Kind::Bool)
+  if (v.kind == Json::Kind::String) {
+    value << '"';
+    for (const char ch : v.string) {
+      if (static_cast<unsigned char>(ch) < 0x20)
+        value << "\\u00"
+              << "0123456789abcdef"[ch >> 4] << "0123456789abcdef"[ch & 15];
+      else
+        value << ch;
+    }
+    value << '"';
+  } else if (v.kind == Json::Kind::Bool)
     value << (v.boolean ? "true" : "false");
   else
     value << v.number;
@@ -168,7 +176,9 @@ void RunOption(const Json& c) {
   std::string html, refusal;
   try {
     html = Convert(call, accepted ? c.Text("page") : std::string("x"));
-  } catch (const std::length_error& e) {
+  } catch (const std::logic_error& e) {
+    // std::length_error for a text too long, std::invalid_argument for one
+    // holding a zero.
     refusal = e.what();
   }
   if (accepted) {
