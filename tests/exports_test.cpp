@@ -116,6 +116,42 @@ TEST_F(Exports, WikiToHtmlSizedLongPage) {
   EXPECT_EQ(std::string(whole.data()), html);
 }
 
+// The reentrant conversion keeps the settings of the record it was last
+// given for the next call: a record changed in place, at the same address,
+// still converts under what it holds at each call.
+TEST_F(Exports, WikiToHtmlConfiguredFollowsARecordChangedInPlace) {
+  const std::string page = "[/f.pdf F] http://own.example/p :-) x\n|| a ||\n";
+  WikiConfig record;
+  std::memset(&record, 0, sizeof record);
+  std::strcpy(record.ServerName, "own.example");
+  using Edit = void (*)(WikiConfig&);
+  const Edit edits[] = {
+      [](WikiConfig&) {},
+      [](WikiConfig& r) { std::strcpy(r.SessionId, "S\"1"); },
+      [](WikiConfig& r) { r.SessionIdInLinks = 1; },
+      [](WikiConfig& r) { r.AttachmentIcons = 1; },
+      [](WikiConfig& r) { std::strcpy(r.IconPath, "icons/"); },
+      [](WikiConfig& r) { r.Emoticons = 1; },
+      [](WikiConfig& r) { std::strcpy(r.ServerName, "other.example"); },
+      [](WikiConfig& r) { std::strcpy(r.ServerName, "own.example"); },
+      [](WikiConfig& r) { r.AttachmentIcons = 2; },
+  };
+  std::string previous;
+  for (const Edit edit : edits) {
+    edit(record);
+    ASSERT_EQ(InitWikiPage(&record), 0);
+    char expected[1024];
+    const int32_t size = WikiToHtmlSized(page.c_str(), "c", nullptr, expected, sizeof expected);
+    ASSERT_GT(size, 0);
+    ASSERT_LT(size, static_cast<int32_t>(sizeof expected));
+    char out[1024];
+    EXPECT_EQ(WikiToHtmlConfigured(&record, page.c_str(), "c", nullptr, out, sizeof out), size);
+    EXPECT_STREQ(out, expected);
+    EXPECT_NE(std::string(expected), previous);  // each edit shows in the HTML
+    previous = expected;
+  }
+}
+
 // The reentrant conversion gives, under its own record, what the bounded one
 // gives with that record installed, and neither reads nor changes the
 // installed record.

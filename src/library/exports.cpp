@@ -1,8 +1,11 @@
 // Pellora: the converter's C exports, thin wrappers over the converter.
 // WikiToHtml and WikiToHtmlSized convert under the process-wide
 // configuration, with the settings InitWikiPage derived from it, and only
-// read it; WikiToHtmlConfigured derives them from the caller's own and
-// touches nothing process-wide, so any number of threads may call it at once.
+// read it; WikiToHtmlConfigured derives them from the caller's own record
+// (keeping the last ones for the next call with the same record) and
+// touches no configuration of the process, so any number of threads may
+// call it at once.
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -41,6 +44,19 @@ int32_t ConvertBounded(const char* page, const RecordFields& record, const char*
   return static_cast<int32_t>(length);
 }
 
+// The settings of the record WikiToHtmlConfigured converted under last,
+// for the next call with the same record (most hosts pass one record
+// again and again). One call at a time holds them, for its whole
+// conversion; a call that finds them held derives its own, so calls never
+// wait for one another.
+struct LastRecord {
+  std::atomic_flag held = ATOMIC_FLAG_INIT;
+  bool derived = false;
+  WikiConfig record;
+  pellora::conversion::RecordSettings settings;
+};
+LastRecord g_lastRecord;
+
 }  // namespace
 
 extern "C" {
@@ -74,6 +90,19 @@ PELLORA_API int32_t PELLORA_CALL WikiToHtmlConfigured(const WikiConfig* Config, 
                                                       const void* UnderlineLinks, char* Output,
                                                       size_t OutputSize) {
   if (Config == nullptr || Page == nullptr || (Output == nullptr && OutputSize > 0)) return -1;
+  if (!g_lastRecord.held.test_and_set(std::memory_order_acquire)) {
+    struct Release {
+      ~Release() { g_lastRecord.held.clear(std::memory_order_release); }
+    } release;
+    if (!g_lastRecord.derived ||
+        std::memcmp(&g_lastRecord.record, Config, sizeof(WikiConfig)) != 0) {
+      std::memcpy(&g_lastRecord.record, Config, sizeof(WikiConfig));
+      g_lastRecord.settings.Derive(g_lastRecord.record);
+      g_lastRecord.derived = true;
+    }
+    return ConvertBounded(Page, g_lastRecord.settings, CellClass, UnderlineLinks, Output,
+                          OutputSize);
+  }
   const pellora::conversion::RecordSettings record(*Config);
   return ConvertBounded(Page, record, CellClass, UnderlineLinks, Output, OutputSize);
 }
