@@ -5,8 +5,9 @@
  * AES-128 text encryption to hexadecimal text, and session identifier
  * records. Most share one process-wide configuration; WikiToHtmlConfigured,
  * EncryptSessionIdWith and DecryptSessionIdWith take what they need from
- * their arguments instead, touch nothing process-wide and may be called
- * from any number of threads at once, as may AESEncrypt and AESDecrypt.
+ * their arguments instead, touch no process-wide configuration and may be
+ * called from any number of threads at once, as may AESEncrypt and
+ * AESDecrypt.
  * Every buffer is owned by the caller; the library keeps no pointer to it
  * after a call returns.
  * This header compiles as C and C++; pellora.hpp has the C++ interface,
@@ -117,7 +118,8 @@ PELLORA_API int32_t PELLORA_CALL WikiToHtmlSized(const char* Page, const char* C
  * process-wide configuration, which it neither reads nor writes. Returns -1,
  * and writes nothing, for a null Config. Reentrant: threads may convert at
  * once, each under its own configuration or sharing one that no call
- * changes meanwhile. */
+ * changes meanwhile. What it derives from a record is kept, with a copy of
+ * the record, for the next call with a record of the same bytes. */
 PELLORA_API int32_t PELLORA_CALL WikiToHtmlConfigured(const WikiConfig* Config, const char* Page,
                                                       const char* CellClass,
                                                       const void* UnderlineLinks, char* Output,
