@@ -36,8 +36,8 @@ OptionRow TestRow(OptionId id, std::string name, char shortName, ValueKind kind,
 // optional value, a choice, a count, an option given once, one that needs
 // another and one that another takes the effect of, and a pair of which one
 // is required.
-CommandSpec TestCommand() {
-  CommandSpec c;
+CommandEntry TestCommand() {
+  CommandEntry c;
   c.name = "test";
   OptionRow flag = TestRow(OptionId::kPage, "flag", 0, ValueKind::kFlag, "off", "a flag");
   OptionRow value =
@@ -102,7 +102,7 @@ TEST(Options, ParseFromTheTable) {
       {{"--count=+2"}, {}, {}, "invalid value '+2' for --count (a number 1-8)"},
       {{"--once", "a", "--once=b"}, {}, {}, "option --once given twice"},
   };
-  const CommandSpec command = TestCommand();
+  const CommandEntry command = TestCommand();
   for (const Case& c : cases) {
     const ParseResult r = ParseOptions(c.args, 0, command);
     EXPECT_EQ(r.error, c.error) << c.args[0];
@@ -126,7 +126,7 @@ TEST(Options, CombinationsAreCheckedFromTheTable) {
       {{"--flag"}, "missing --value (or --once)"},
       {{"-v", "k", "--once", "f"}, "only one of --value and --once may be given"},
   };
-  const CommandSpec command = TestCommand();
+  const CommandEntry command = TestCommand();
   for (const Case& c : cases) {
     const ParseResult r = ParseOptions(c.args, 0, command);
     ASSERT_EQ(r.error, "") << c.args[0];
@@ -138,7 +138,7 @@ TEST(Options, CombinationsAreCheckedFromTheTable) {
 // option a row needs, conflicts with or is one of the required of, a row of
 // the same command (the parser and the manual page look them up there).
 TEST(Options, ProgramTableIsConsistent) {
-  for (const CommandSpec& command : Commands()) {
+  for (const CommandEntry& command : Commands()) {
     std::set<std::string> names;
     std::set<char> shortNames;
     for (const OptionRow& row : command.options) {

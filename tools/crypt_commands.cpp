@@ -87,7 +87,8 @@ bool ReadKey(const GivenOption& given, CommandLine& line) {
   }
 }
 
-CommandLine ParseCommandLine(const Arguments& args, std::size_t first, const CommandSpec& command) {
+CommandLine ParseCommandLine(const Arguments& args, std::size_t first,
+                             const CommandEntry& command) {
   ParseResult parsed = ParseOptions(args, first, command);
   CommandLine line;
   line.help = parsed.help;
@@ -104,7 +105,7 @@ CommandLine ParseCommandLine(const Arguments& args, std::size_t first, const Com
 
 // The outcome of a command line that does not lead to the operation: the
 // help, a usage error, a key that could not be read. Empty otherwise.
-std::optional<int> Stop(const CommandLine& line, const CommandSpec& command) {
+std::optional<int> Stop(const CommandLine& line, const CommandEntry& command) {
   if (line.failed) return kExitFailed;
   if (!line.error.empty()) return UsageError(line.error);
   if (line.help) return PrintText(CommandHelp(command));
@@ -169,7 +170,7 @@ int RunSessionDecrypt(const CommandLine& line) {
 }  // namespace
 
 int RunEncrypt(const Arguments& args) {
-  const CommandSpec& command = FindCommand("encrypt");
+  const CommandEntry& command = FindCommand("encrypt");
   const CommandLine line = ParseCommandLine(args, 0, command);
   if (const std::optional<int> status = Stop(line, command)) return *status;
   if (line.positional.size() > 1) return UsageError("too many arguments");
@@ -188,7 +189,7 @@ int RunEncrypt(const Arguments& args) {
 }
 
 int RunDecrypt(const Arguments& args) {
-  const CommandSpec& command = FindCommand("decrypt");
+  const CommandEntry& command = FindCommand("decrypt");
   const CommandLine line = ParseCommandLine(args, 0, command);
   if (const std::optional<int> status = Stop(line, command)) return *status;
   if (line.positional.size() > 1) return UsageError("too many arguments");
@@ -209,7 +210,7 @@ int RunDecrypt(const Arguments& args) {
 }
 
 int RunSession(const Arguments& args) {
-  const CommandSpec& command = FindCommand("session");
+  const CommandEntry& command = FindCommand("session");
   if (args.empty()) return UsageError("expected encrypt or decrypt");
   const std::string& action = args[0];
   if (action == "-h" || action == "--help") return PrintText(CommandHelp(command));

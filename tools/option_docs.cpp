@@ -42,7 +42,7 @@ std::string JsonStrings(const std::vector<std::string>& texts) {
   return out + "]";
 }
 
-std::string Names(const CommandSpec& command, const std::vector<OptionId>& ids) {
+std::string Names(const CommandEntry& command, const std::vector<OptionId>& ids) {
   std::vector<std::string> names;
   for (OptionId id : ids) names.push_back(LongName(*FindOption(command, id)));
   return JsonStrings(names);
@@ -71,7 +71,7 @@ const char* KindName(ValueKind kind) {
   return "text";
 }
 
-std::string OptionJson(const CommandSpec& command, const OptionRow& row) {
+std::string OptionJson(const CommandEntry& command, const OptionRow& row) {
   const std::string in = "\n          ";
   std::string out = "{";
   out += in + "\"long\": " + JsonString(LongName(row)) + ",";
@@ -158,7 +158,7 @@ std::string Words(const std::vector<std::string>& words) {
 }
 
 // The case arms that complete the value after an option of command.
-std::string ValueCompletions(const CommandSpec& command) {
+std::string ValueCompletions(const CommandEntry& command) {
   std::string out;
   for (const OptionRow& row : command.options) {
     if (row.argument != Argument::kRequired) continue;
@@ -185,7 +185,7 @@ std::string ValueCompletions(const CommandSpec& command) {
   return out;
 }
 
-std::string OptionWords(const CommandSpec& command) {
+std::string OptionWords(const CommandEntry& command) {
   std::vector<std::string> words;
   for (const OptionRow& row : command.options) {
     words.push_back(LongName(row));
@@ -200,9 +200,9 @@ std::string OptionsJson(std::string_view programVersion) {
   std::string out = "{\n  \"format\": \"pellora-options\",\n  \"version\": 1,\n";
   out += "  \"program\": \"pellora\",\n  \"programVersion\": " + JsonString(programVersion) + ",\n";
   out += "  \"commands\": [";
-  const std::vector<CommandSpec>& commands = Commands();
+  const std::vector<CommandEntry>& commands = Commands();
   for (std::size_t c = 0; c < commands.size(); ++c) {
-    const CommandSpec& command = commands[c];
+    const CommandEntry& command = commands[c];
     out += c ? ",\n    {" : "\n    {";
     out += "\n      \"name\": " + JsonString(command.name) + ",";
     out += "\n      \"usage\": " + JsonStrings(command.usage) + ",";
@@ -228,20 +228,20 @@ std::string OptionsJson(std::string_view programVersion) {
 }
 
 std::string ManualPage(std::string_view programVersion) {
-  const CommandSpec& program = FindCommand("pellora");
+  const CommandEntry& program = FindCommand("pellora");
   std::string out;
   out += ".\\\" Generated from the pellora program's option table; do not edit.\n";
   out += ".TH PELLORA 1 \"\" \"pellora " + std::string(programVersion) + "\" \"User Commands\"\n";
   out += ".SH NAME\npellora \\- " + Roff(program.summary) + "\n";
   out += ".SH SYNOPSIS\n";
-  for (const CommandSpec& command : Commands()) {
+  for (const CommandEntry& command : Commands()) {
     for (const std::string& usage : command.usage) out += ".br\n" + Roff(usage) + "\n";
   }
   out += ".SH DESCRIPTION\n" + Roff(program.description) + "\n";
   out += RoffParagraphs(program.notes);
   out += ".SH OPTIONS\n" + RoffOptions(program.options);
   out += ".SH COMMANDS\n";
-  for (const CommandSpec& command : Commands()) {
+  for (const CommandEntry& command : Commands()) {
     if (command.name == program.name) continue;
     out += ".SS pellora " + Roff(command.name) + "\n";
     for (const std::string& usage : command.usage) out += ".br\n\\fB" + Roff(usage) + "\\fR\n";
@@ -281,7 +281,7 @@ std::string BashCompletion() {
       "  COMPREPLY=()\n"
       "  case $command in\n";
   std::vector<std::string> names;
-  for (const CommandSpec& command : Commands()) {
+  for (const CommandEntry& command : Commands()) {
     if (command.name == "pellora") continue;
     names.push_back(command.name);
     out += "    " + command.name + ")\n";

@@ -66,8 +66,8 @@ OptionRow FieldRow(const RecordField& field, const WikiConfig& defaults) {
   return row;
 }
 
-CommandSpec ProgramCommand() {
-  CommandSpec c;
+CommandEntry ProgramCommand() {
+  CommandEntry c;
   c.name = "pellora";
   c.usage = {"pellora COMMAND [OPTION]... [ARGUMENT]...", "pellora --help | --version"};
   c.summary = "wiki pages to HTML, text encryption and session identifiers";
@@ -84,8 +84,8 @@ CommandSpec ProgramCommand() {
   return c;
 }
 
-CommandSpec WikiCommand() {
-  CommandSpec c;
+CommandEntry WikiCommand() {
+  CommandEntry c;
   c.name = "wiki";
   c.usage = {"pellora wiki [OPTION]... [FILE]", "pellora wiki --out-dir DIR [OPTION]... FILE..."};
   c.summary = "convert wiki pages to HTML";
@@ -217,8 +217,8 @@ std::vector<OptionRow> KeyOptions() {
 
 const std::vector<OptionId> kKeyOptions = {OptionId::kKey, OptionId::kKeyFile, OptionId::kKeyEnv};
 
-CommandSpec EncryptCommand() {
-  CommandSpec c;
+CommandEntry EncryptCommand() {
+  CommandEntry c;
   c.name = "encrypt";
   c.usage = {"pellora encrypt --key KEY|--key-file FILE|--key-env NAME [TEXT]"};
   c.summary = "encrypt a text under a key, as hexadecimal text";
@@ -233,8 +233,8 @@ CommandSpec EncryptCommand() {
   return c;
 }
 
-CommandSpec DecryptCommand() {
-  CommandSpec c;
+CommandEntry DecryptCommand() {
+  CommandEntry c;
   c.name = "decrypt";
   c.usage = {"pellora decrypt --key KEY|--key-file FILE|--key-env NAME [HEX]"};
   c.summary = "decrypt hexadecimal text under a key";
@@ -250,8 +250,8 @@ CommandSpec DecryptCommand() {
   return c;
 }
 
-CommandSpec SessionCommand() {
-  CommandSpec c;
+CommandEntry SessionCommand() {
+  CommandEntry c;
   c.name = "session";
   c.usage = {"pellora session encrypt --server-name NAME FIRST SECOND",
              "pellora session decrypt --server-name NAME HEX"};
@@ -272,14 +272,14 @@ CommandSpec SessionCommand() {
   return c;
 }
 
-const OptionRow* FindLong(const CommandSpec& command, std::string_view name) {
+const OptionRow* FindLong(const CommandEntry& command, std::string_view name) {
   for (const OptionRow& row : command.options) {
     if (row.name == name) return &row;
   }
   return nullptr;
 }
 
-const OptionRow* FindShort(const CommandSpec& command, char name) {
+const OptionRow* FindShort(const CommandEntry& command, char name) {
   for (const OptionRow& row : command.options) {
     if (row.shortName != 0 && row.shortName == name) return &row;
   }
@@ -312,7 +312,7 @@ std::string CheckValue(const OptionRow& row, const std::string& value) {
 }
 
 // "--a", "--a or --b", "--a, --b or --c".
-std::string NameAlternatives(const CommandSpec& command, const std::vector<OptionId>& ids,
+std::string NameAlternatives(const CommandEntry& command, const std::vector<OptionId>& ids,
                              const char* last) {
   std::string text;
   for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -324,14 +324,14 @@ std::string NameAlternatives(const CommandSpec& command, const std::vector<Optio
 
 }  // namespace
 
-const std::vector<CommandSpec>& Commands() {
-  static const std::vector<CommandSpec> commands = {
+const std::vector<CommandEntry>& Commands() {
+  static const std::vector<CommandEntry> commands = {
       ProgramCommand(), WikiCommand(), EncryptCommand(), DecryptCommand(), SessionCommand()};
   return commands;
 }
 
-const CommandSpec& FindCommand(std::string_view name) {
-  for (const CommandSpec& command : Commands()) {
+const CommandEntry& FindCommand(std::string_view name) {
+  for (const CommandEntry& command : Commands()) {
     if (command.name == name) return command;
   }
   return Commands().front();
@@ -362,7 +362,7 @@ const std::vector<ExitStatus>& ExitStatuses() {
   return statuses;
 }
 
-const OptionRow* FindOption(const CommandSpec& command, OptionId id) {
+const OptionRow* FindOption(const CommandEntry& command, OptionId id) {
   for (const OptionRow& row : command.options) {
     if (row.id == id) return &row;
   }
@@ -384,7 +384,7 @@ std::string AcceptedValues(const OptionRow& row) {
   return list;
 }
 
-ParseResult ParseOptions(const Arguments& args, std::size_t first, const CommandSpec& command) {
+ParseResult ParseOptions(const Arguments& args, std::size_t first, const CommandEntry& command) {
   ParseResult result;
   bool optionsEnded = false;
   for (std::size_t i = first; i < args.size(); ++i) {
@@ -452,7 +452,7 @@ bool Given(const std::vector<GivenOption>& given, OptionId id) {
                      [id](const GivenOption& g) { return g.row->id == id; });
 }
 
-std::string CheckCombination(const CommandSpec& command, const std::vector<GivenOption>& given) {
+std::string CheckCombination(const CommandEntry& command, const std::vector<GivenOption>& given) {
   for (const GivenOption& option : given) {
     const OptionRow& row = *option.row;
     if (!row.needs.empty() && std::none_of(row.needs.begin(), row.needs.end(),
@@ -533,7 +533,7 @@ std::string FormatOptions(const std::vector<OptionRow>& rows) {
   return out;
 }
 
-std::string CommandHelp(const CommandSpec& command) {
+std::string CommandHelp(const CommandEntry& command) {
   std::string help;
   for (std::size_t i = 0; i < command.usage.size(); ++i) {
     help += (i == 0 ? "Usage: " : "  or:  ") + command.usage[i] + "\n";
@@ -542,7 +542,7 @@ std::string CommandHelp(const CommandSpec& command) {
   help += "\n";
   if (command.name == "pellora") {
     help += "Commands:\n";
-    for (const CommandSpec& other : Commands()) {
+    for (const CommandEntry& other : Commands()) {
       if (&other == &command) continue;
       std::string line = "  " + other.name;
       line.resize(12, ' ');

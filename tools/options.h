@@ -141,7 +141,7 @@ struct ExitStatus {
   std::string Shown() const { return label.empty() ? std::to_string(code) : label; }
 };
 
-struct CommandSpec {
+struct CommandEntry {
   std::string name;                // "pellora" for the program's own options
   std::vector<std::string> usage;  // whole lines, "pellora wiki [OPTION]... [FILE]"
   std::string summary;             // one line, for the list of commands
@@ -152,16 +152,16 @@ struct CommandSpec {
 };
 
 // Every command, the program's own options ("pellora") first.
-const std::vector<CommandSpec>& Commands();
+const std::vector<CommandEntry>& Commands();
 
 // The command of that name; it must exist.
-const CommandSpec& FindCommand(std::string_view name);
+const CommandEntry& FindCommand(std::string_view name);
 
 // Every exit status of the program.
 const std::vector<ExitStatus>& ExitStatuses();
 
 // The row of id in command, or null; for kField the first field row.
-const OptionRow* FindOption(const CommandSpec& command, OptionId id);
+const OptionRow* FindOption(const CommandEntry& command, OptionId id);
 
 // One option as given on the command line.
 struct GivenOption {
@@ -181,13 +181,13 @@ struct ParseResult {
 // against its row (names, range, once). "--" ends the options; "-", and an
 // argument that starts with "-" and a digit (a negative number), are
 // operands.
-ParseResult ParseOptions(const Arguments& args, std::size_t first, const CommandSpec& command);
+ParseResult ParseOptions(const Arguments& args, std::size_t first, const CommandEntry& command);
 
 // What is wrong with the combination of options given, from the table: an
 // option without one it needs, an option beside one that takes its effect
 // away, none or two of the options of which one is required. Empty when
 // nothing is.
-std::string CheckCombination(const CommandSpec& command, const std::vector<GivenOption>& given);
+std::string CheckCombination(const CommandEntry& command, const std::vector<GivenOption>& given);
 
 // Whether id was given.
 bool Given(const std::vector<GivenOption>& given, OptionId id);
@@ -211,7 +211,7 @@ std::string FormatOptions(const std::vector<OptionRow>& rows);
 
 // The whole help text of a command: usage, description, options, notes,
 // exit statuses.
-std::string CommandHelp(const CommandSpec& command);
+std::string CommandHelp(const CommandEntry& command);
 
 // The generated descriptions of the table (option_docs.cpp).
 std::string OptionsJson(std::string_view programVersion);

@@ -64,7 +64,7 @@ int PrintText(std::string_view text) {
 namespace {
 
 int Run(int argc, char** argv) {
-  const CommandSpec& program = FindCommand("pellora");
+  const CommandEntry& program = FindCommand("pellora");
   if (argc < 2) {
     std::fputs(CommandHelp(program).c_str(), stderr);
     return kExitUsage;

@@ -294,7 +294,7 @@ int ConvertSinglePage(const PageSettings& settings, const std::string& file,
 }  // namespace
 
 int RunWiki(const Arguments& args) {
-  const CommandSpec& command = FindCommand("wiki");
+  const CommandEntry& command = FindCommand("wiki");
   const ParseResult parsed = ParseOptions(args, 0, command);
   if (!parsed.error.empty()) return UsageError(parsed.error);
   if (parsed.help) return PrintText(CommandHelp(command));
