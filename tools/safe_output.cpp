@@ -163,22 +163,17 @@ std::string SystemMessage(DWORD code) {
 
 std::string LastError() { return SystemMessage(GetLastError()); }
 
-bool IsOutOfHandles(DWORD code) { return code == ERROR_TOO_MANY_OPEN_FILES; }
-
 // Opens a directory for as long as the program writes in it. Without
 // FILE_SHARE_DELETE it cannot be renamed or removed meanwhile; with
 // refuseLinks a reparse point (a symbolic link or junction) is opened
 // itself, not followed, and refused.
-std::string OpenDirectoryHandle(const std::wstring& path, bool refuseLinks, void*& handle,
-                                bool& outOfHandles) {
+std::string OpenDirectoryHandle(const std::wstring& path, bool refuseLinks, void*& handle) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
   if (refuseLinks) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
   HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, flags, nullptr);
   if (opened == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    outOfHandles = IsOutOfHandles(code);
-    return SystemMessage(code);
+    return LastError();
   }
   BY_HANDLE_FILE_INFORMATION info;
   std::string problem;
@@ -209,7 +204,6 @@ OutputDirectory& OutputDirectory::operator=(OutputDirectory&& other) noexcept {
     Close();
     handle_ = std::exchange(other.handle_, nullptr);
     path_ = std::move(other.path_);
-    outOfDescriptors_ = other.outOfDescriptors_;
   }
   return *this;
 }
@@ -219,15 +213,12 @@ void OutputDirectory::Close() {
   path_.clear();
 }
 
-bool OutputDirectory::IsOpen() const { return handle_ != nullptr; }
-
 std::string OutputDirectory::Open(const fs::path& path) {
   Close();
   std::error_code error;
   const fs::path absolute = fs::absolute(path, error);
   if (error) return error.message();
-  const std::string problem =
-      OpenDirectoryHandle(absolute.wstring(), false, handle_, outOfDescriptors_);
+  const std::string problem = OpenDirectoryHandle(absolute.wstring(), false, handle_);
   if (problem.empty()) path_ = WithSeparator(absolute.wstring());
   return problem;
 }
@@ -239,7 +230,7 @@ std::string OutputDirectory::OpenChild(const OutputDirectory& dir, const fs::pat
   if (make && !CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
     return LastError();
   }
-  const std::string problem = OpenDirectoryHandle(path, true, handle_, outOfDescriptors_);
+  const std::string problem = OpenDirectoryHandle(path, true, handle_);
   if (problem.empty()) path_ = WithSeparator(path);
   return problem;
 }
@@ -409,7 +400,6 @@ OutputDirectory& OutputDirectory::operator=(OutputDirectory&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
-    outOfDescriptors_ = other.outOfDescriptors_;
   }
   return *this;
 }
@@ -417,8 +407,6 @@ OutputDirectory& OutputDirectory::operator=(OutputDirectory&& other) noexcept {
 void OutputDirectory::Close() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
-
-bool OutputDirectory::IsOpen() const { return fd_ >= 0; }
 
 std::string OutputDirectory::Open(const fs::path& path) {
   Close();
@@ -429,7 +417,6 @@ std::string OutputDirectory::Open(const fs::path& path) {
   if (fd_ < 0 && errno == EACCES) fd_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 #endif
   if (fd_ >= 0) return std::string();
-  outOfDescriptors_ = errno == EMFILE || errno == ENFILE;
   return ErrorText(errno);
 }
 
@@ -446,7 +433,6 @@ std::string OutputDirectory::OpenChild(const OutputDirectory& dir, const fs::pat
 #endif
   if (fd_ >= 0) return std::string();
   const int error = errno;
-  outOfDescriptors_ = error == EMFILE || error == ENFILE;
   struct stat status;
   if ((error == ELOOP || error == ENOTDIR) &&
       ::fstatat(dir.fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -460,7 +446,6 @@ std::string OutputDirectory::Duplicate(OutputDirectory& out) const {
   out.Close();
   out.fd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
   if (out.fd_ >= 0) return std::string();
-  out.outOfDescriptors_ = errno == EMFILE || errno == ENFILE;
   return ErrorText(errno);
 }
 

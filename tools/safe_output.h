@@ -28,8 +28,9 @@ bool IsTemporaryName(std::string_view name);
 // Reads the whole file at path into content. "" or the reason.
 std::string ReadWholeFile(const std::filesystem::path& path, std::string& content);
 
-// A directory that files are made in, open for as long as the object lives:
-// it stays the same directory whatever is renamed into its place.
+// A directory that files are made in (or pages read from), open for as long
+// as the object lives: it stays the same directory whatever is renamed into
+// its place.
 class OutputDirectory {
  public:
   OutputDirectory() = default;
@@ -51,22 +52,16 @@ class OutputDirectory {
   // Opens the same directory into out. "" or the reason.
   std::string Duplicate(OutputDirectory& out) const;
 
-  bool IsOpen() const;
-
   // Writes the directory's entries to the disk; "" or the reason.
   std::string Sync() const;
 
   // Reads the regular file at relative (plain names) under this directory,
-  // the root of a directory walked for pages, into content: on Linux no part
-  // of the path may be a symbolic link, whatever was swapped in since the
-  // walk (openat2 with RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH, or each
+  // the root of a directory walked for pages, into content. No part of the
+  // path may be a symbolic link, whatever was swapped in since the walk:
+  // openat2 with RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH on Linux, each
   // directory opened from the one before with O_NOFOLLOW where the kernel
-  // lacks it); elsewhere the file is read by its path. "" or the reason.
+  // lacks it. On Windows the file is read by its path. "" or the reason.
   std::string ReadBeneath(const std::filesystem::path& relative, std::string& content) const;
-
-  // True when the reason given by Open or OpenChild was the process's limit
-  // of open files.
-  bool OutOfDescriptors() const { return outOfDescriptors_; }
 
  private:
   friend class SafeOutputFile;
@@ -77,7 +72,6 @@ class OutputDirectory {
 #else
   int fd_ = -1;
 #endif
-  bool outOfDescriptors_ = false;
 };
 
 // One output file on its way to its final name. Nothing is written under
