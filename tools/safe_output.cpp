@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -163,10 +164,12 @@ std::string SystemMessage(DWORD code) {
 
 std::string LastError() { return SystemMessage(GetLastError()); }
 
+constexpr char kLink[] = "a symbolic link";
+
 // Opens a directory for as long as the program writes in it. Without
 // FILE_SHARE_DELETE it cannot be renamed or removed meanwhile; with
 // refuseLinks a reparse point (a symbolic link or junction) is opened
-// itself, not followed, and refused.
+// itself, not followed, and refused (kLink).
 std::string OpenDirectoryHandle(const std::wstring& path, bool refuseLinks, void*& handle) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
   if (refuseLinks) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
@@ -180,7 +183,7 @@ std::string OpenDirectoryHandle(const std::wstring& path, bool refuseLinks, void
   if (!GetFileInformationByHandle(opened, &info)) {
     problem = LastError();
   } else if (refuseLinks && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    problem = "a symbolic link; not written through";
+    problem = kLink;
   } else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     problem = "not a directory";
   }
@@ -232,7 +235,7 @@ std::string OutputDirectory::OpenChild(const OutputDirectory& dir, const fs::pat
   }
   const std::string problem = OpenDirectoryHandle(path, true, handle_);
   if (problem.empty()) path_ = WithSeparator(path);
-  return problem;
+  return problem == kLink ? problem + "; not written through" : problem;
 }
 
 std::string OutputDirectory::Duplicate(OutputDirectory& out) const {
@@ -248,8 +251,54 @@ std::string OutputDirectory::Duplicate(OutputDirectory& out) const {
   return std::string();
 }
 
+// Each directory on the way is opened in turn, a reparse point refused, and
+// held (so that it cannot be renamed) until the file is open; the file is
+// opened itself, not what a reparse point in its place would lead to.
 std::string OutputDirectory::ReadBeneath(const fs::path& relative, std::string& content) const {
-  return ReadWholeFile(fs::path(path_) / relative, content);
+  std::vector<OutputDirectory> held;
+  std::wstring path = path_;
+  for (const fs::path& part : relative.parent_path()) {
+    held.emplace_back();
+    std::string problem = OpenDirectoryHandle(path + part.wstring(), true, held.back().handle_);
+    if (problem == kLink) problem += " on its path; not read through";
+    if (!problem.empty()) return problem;
+    path += part.wstring() + L'\\';
+  }
+  path += relative.filename().wstring();
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  held.clear();
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  BY_HANDLE_FILE_INFORMATION info;
+  std::string problem;
+  if (!GetFileInformationByHandle(file, &info)) {
+    problem = LastError();
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    problem = std::string(kLink) + "; not read through";
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    problem = "not a regular file";
+  }
+  try {
+    const unsigned long long size =
+        (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (problem.empty()) content.reserve(static_cast<std::size_t>(size));
+    char chunk[1 << 16];
+    DWORD got = 0;
+    while (problem.empty()) {
+      if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
+        problem = LastError();
+      } else if (got == 0) {
+        break;
+      } else {
+        content.append(chunk, got);
+      }
+    }
+  } catch (...) {
+    CloseHandle(file);
+    throw;
+  }
+  CloseHandle(file);
+  return problem;
 }
 
 // Read through the C runtime, by the name's own characters.

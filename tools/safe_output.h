@@ -60,7 +60,8 @@ class OutputDirectory {
   // path may be a symbolic link, whatever was swapped in since the walk:
   // openat2 with RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH on Linux, each
   // directory opened from the one before with O_NOFOLLOW where the kernel
-  // lacks it. On Windows the file is read by its path. "" or the reason.
+  // lacks it; on Windows each directory opened in turn and held, a reparse
+  // point refused, then the file itself. "" or the reason.
   std::string ReadBeneath(const std::filesystem::path& relative, std::string& content) const;
 
  private:
