@@ -164,10 +164,6 @@ std::size_t FindLineEnd(const char* data, std::size_t from, std::size_t size, bo
   return at;
 }
 
-}  // namespace
-
-namespace {
-
 // Where the last `lines` lines of page begin, 0 when it has no more. A line
 // begins at the page's start and after every line break (LF, CR LF, a lone
 // CR) that does not end the page.
