@@ -2,11 +2,14 @@
 # they print and their exit codes (0 done, 1 usage error, 2 failed).
 # Arguments: -DPELLORA=<program> -DWORK_DIR=<scratch directory>.
 
-# check(NAME RC STDOUT STDERR_REGEX [INPUT text] [ENV cmake-E-env-args...] COMMAND args...)
+# check(NAME RC STDOUT STDERR_REGEX [INPUT text | INPUT_FILE file] [ENV cmake-E-env-args...]
+#       COMMAND args...)
 function(check name expected_rc expected_out expected_err)
-  cmake_parse_arguments(PARSE_ARGV 4 arg "" "INPUT" "COMMAND;ENV")
+  cmake_parse_arguments(PARSE_ARGV 4 arg "" "INPUT;INPUT_FILE" "COMMAND;ENV")
   set(input_args)
-  if(DEFINED arg_INPUT)
+  if(DEFINED arg_INPUT_FILE)
+    set(input_args INPUT_FILE "${arg_INPUT_FILE}")
+  elseif(DEFINED arg_INPUT)
     file(WRITE "${WORK_DIR}/crypt_cli_input.txt" "${arg_INPUT}")
     set(input_args INPUT_FILE "${WORK_DIR}/crypt_cli_input.txt")
   endif()
@@ -68,6 +71,52 @@ check("key file given twice" 1 "" "^pellora: option --key-file given twice\n"
   COMMAND encrypt --key-file a --key-file b text)
 check("decrypt unknown option" 1 "" "^pellora: unknown option --bogus\nUse --help for more info.\n$"
   COMMAND decrypt --key k --bogus)
+
+# --encoding utf-8 (the default) takes the texts as UTF-8, turned into
+# Windows-1252; --encoding windows-1252 passes bytes as they are. The bytes
+# come from decrypt --encoding windows-1252, which prints them raw.
+execute_process(COMMAND "${PELLORA}" encrypt --key k "café €" OUTPUT_VARIABLE utf8_hex)
+string(STRIP "${utf8_hex}" utf8_hex)
+if(NOT utf8_hex MATCHES "^06000000[0-9A-F]+$")
+  message(SEND_ERROR "\"café €\" should be 6 bytes of Windows-1252: ${utf8_hex}")
+endif()
+check("decrypt to UTF-8" 0 "café €\n" "^$" COMMAND decrypt --key k "${utf8_hex}")
+execute_process(COMMAND "${PELLORA}" decrypt --key k --encoding windows-1252 "${utf8_hex}"
+  OUTPUT_FILE "${WORK_DIR}/crypt_cli_1252.txt" RESULT_VARIABLE rc)
+file(READ "${WORK_DIR}/crypt_cli_1252.txt" bytes_1252 HEX)
+if(NOT rc EQUAL 0 OR NOT bytes_1252 STREQUAL "636166e920800a")
+  message(SEND_ERROR "decrypt --encoding windows-1252: exit ${rc}, bytes ${bytes_1252}")
+endif()
+check("windows-1252 bytes on standard input" 0 "${utf8_hex}\n" "^$"
+  INPUT_FILE "${WORK_DIR}/crypt_cli_1252.txt" COMMAND encrypt --encoding windows-1252 --key k)
+execute_process(COMMAND "${PELLORA}" encrypt --key "café €" x OUTPUT_VARIABLE utf8_key_hex)
+check("windows-1252 key file" 0 "${utf8_key_hex}" "^$"
+  COMMAND encrypt --encoding windows-1252 --key-file "${WORK_DIR}/crypt_cli_1252.txt" x)
+check("text not UTF-8" 3 "" "^pellora: the text: invalid UTF-8 at byte offset 3\n$"
+  INPUT_FILE "${WORK_DIR}/crypt_cli_1252.txt" COMMAND encrypt --key k)
+check("key file not UTF-8" 1 ""
+  "^pellora: ${WORK_DIR}/crypt_cli_1252.txt: invalid UTF-8 at byte offset 3\n"
+  COMMAND encrypt --key-file "${WORK_DIR}/crypt_cli_1252.txt" x)
+check("text beyond Windows-1252" 3 ""
+  "^pellora: the text: a character Windows-1252 lacks \\(U\\+2713\\) at byte offset 2\n$"
+  COMMAND encrypt --key k "a ✓")
+check("key beyond Windows-1252" 1 ""
+  "^pellora: value of --key: a character Windows-1252 lacks \\(U\\+03A9\\) at byte offset 0\n"
+  COMMAND decrypt --key "Ω" "${utf8_hex}")
+check("key variable beyond Windows-1252" 1 ""
+  "^pellora: environment variable PELLORA_TEST_KEY: a character Windows-1252 lacks"
+  ENV "PELLORA_TEST_KEY=Ω" COMMAND encrypt --key-env PELLORA_TEST_KEY x)
+# The UTF-8 bytes of "Ω" and "✓" read as Windows-1252: "Î©" and "âœ“".
+execute_process(COMMAND "${PELLORA}" encrypt --key "Î©" "âœ“" OUTPUT_VARIABLE read_as_1252)
+check("windows-1252 takes any bytes" 0 "${read_as_1252}" "^$"
+  COMMAND encrypt --encoding windows-1252 --key "Ω" "✓")
+# The server name as the key text: FIRST?SECOND encrypted under it.
+execute_process(COMMAND "${PELLORA}" encrypt --key "hôte" "1?2" OUTPUT_VARIABLE host_hex)
+check("session server name as UTF-8" 0 "${host_hex}" "^$"
+  COMMAND session encrypt --server-name "hôte" 1 2)
+check("session server name beyond Windows-1252" 1 ""
+  "^pellora: value of --server-name: a character Windows-1252 lacks"
+  COMMAND session encrypt --server-name "Ω" 1 2)
 
 # The session text is what encrypt gives for FIRST?SECOND under the server name.
 execute_process(COMMAND "${PELLORA}" encrypt --key wikihost "-12?345" OUTPUT_VARIABLE session_hex)

@@ -19,7 +19,7 @@ namespace pellora::tool {
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;     // unknown option, missing or invalid value
 constexpr int kExitFailed = 2;    // a file cannot be read or written, an operation failed
-constexpr int kExitBadInput = 3;  // pellora wiki: the page is not valid UTF-8
+constexpr int kExitBadInput = 3;  // a page or a text to encrypt the encoding cannot take
 
 int RunWiki(const Arguments& args);     // pellora wiki [OPTION]... [FILE]
 int RunEncrypt(const Arguments& args);  // pellora encrypt --key KEY [TEXT]

@@ -2,7 +2,11 @@
 //
 // They call the library's C++ entry points with the key or server name given
 // on the command line, so nothing depends on the process-wide configuration.
-// Exit codes: 0 success, 1 usage error, 2 the operation failed.
+// With --encoding utf-8 (the default) the key, the server name and the text
+// to encrypt are turned into Windows-1252 with the library's mapping, every
+// character it lacks refused, and a decrypted text is printed as UTF-8.
+// Exit codes: 0 success, 1 usage error, 2 the operation failed, 3 a text to
+// encrypt that the encoding cannot take.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -39,11 +43,38 @@ bool ReadInputText(std::string& input) {
   return true;
 }
 
+// A UTF-8 text as the Windows-1252 bytes the library takes, in place, with
+// the library's mapping; false, with the reason, for a text that is not
+// UTF-8 or holds a character Windows-1252 lacks.
+bool Windows1252Text(std::string& text, std::string& problem) {
+  Utf8Conversion converted = Utf8ToWindows1252(text, Unmappable::Refuse);
+  if (converted.InvalidAt) {
+    problem = "invalid UTF-8 at byte offset " + std::to_string(*converted.InvalidAt);
+    return false;
+  }
+  if (converted.UnmappableAt) {
+    // The character's code point, from the form the references give it.
+    const std::size_t at = *converted.UnmappableAt;
+    const std::string reference =
+        Utf8ToWindows1252(std::string_view(text).substr(at, 4), Unmappable::Reference).Bytes;
+    char codePoint[16];
+    std::snprintf(codePoint, sizeof codePoint, "U+%04lX",
+                  std::strtoul(reference.c_str() + 2, nullptr, 10));
+    problem = "a character Windows-1252 lacks (" + std::string(codePoint) + ") at byte offset " +
+              std::to_string(at);
+    return false;
+  }
+  text = std::move(converted.Bytes);
+  return true;
+}
+
 // The parsed command line of one subcommand: its key (or server name) and
 // the positional arguments.
 struct CommandLine {
   bool help = false;
   std::optional<std::string> option;  // the key text, or the server name
+  std::string optionName;             // where it came from, for messages
+  bool utf8 = true;                   // --encoding utf-8
   Arguments positional;
   std::string error;    // non-empty: a usage error
   bool failed = false;  // the key could not be read, and that was said
@@ -54,6 +85,9 @@ struct CommandLine {
 // be had.
 bool ReadKey(const GivenOption& given, CommandLine& line) {
   const std::string& value = *given.value;
+  line.optionName = given.row->id == OptionId::kKeyFile  ? value
+                    : given.row->id == OptionId::kKeyEnv ? "environment variable " + value
+                                                         : "value of " + LongName(*given.row);
   switch (given.row->id) {
     case OptionId::kKeyFile: {
       std::string key;
@@ -98,7 +132,15 @@ CommandLine ParseCommandLine(const Arguments& args, std::size_t first,
   line.error = CheckCombination(command, parsed.given);
   if (!line.error.empty()) return line;
   for (const GivenOption& given : parsed.given) {
-    if (given.row->id != OptionId::kHelp && !ReadKey(given, line)) return line;
+    if (given.row->id == OptionId::kEncoding) {
+      line.utf8 = *given.value == "utf-8";
+    } else if (given.row->id != OptionId::kHelp && !ReadKey(given, line)) {
+      return line;
+    }
+  }
+  if (line.utf8 && line.option) {
+    std::string problem;
+    if (!Windows1252Text(*line.option, problem)) line.error = line.optionName + ": " + problem;
   }
   return line;
 }
@@ -177,6 +219,10 @@ int RunEncrypt(const Arguments& args) {
 
   std::string plain;
   if (!ReadOperand(line, plain)) return kExitFailed;
+  if (std::string problem; line.utf8 && !Windows1252Text(plain, problem)) {
+    Failure("the text: " + problem);
+    return kExitBadInput;
+  }
   // The exports take zero-terminated texts, so decryption stops at a zero byte.
   if (plain.find('\0') != std::string::npos) return Failure("text holds a zero byte");
   const CryptResult result = EncryptText(plain, *line.option);
@@ -198,7 +244,10 @@ int RunDecrypt(const Arguments& args) {
   if (!ReadOperand(line, hex)) return kExitFailed;
   const CryptResult result = DecryptText(hex, *line.option);
   switch (result.Code) {
-    case CryptCode::Ok: return PrintResult(result.Text ? *result.Text : std::string());
+    case CryptCode::Ok: {
+      const std::string text = result.Text ? *result.Text : std::string();
+      return PrintResult(line.utf8 ? Windows1252ToUtf8(text) : text);
+    }
     case CryptCode::EmptyInput: return Failure("empty input");
     case CryptCode::NotHex: return Failure("not hexadecimal");
     case CryptCode::NoWholeBlocks:

@@ -41,6 +41,21 @@ OptionRow Once(OptionRow row) {
   return row;
 }
 
+// --encoding of the encrypt, decrypt and session commands.
+OptionRow CryptEncodingRow(std::string help) {
+  OptionRow row = Row(OptionId::kEncoding, "encoding", 0, "ENCODING", ValueKind::kChoice, "utf-8",
+                      std::move(help) + ": utf-8 or windows-1252");
+  row.values = {{"utf-8", 0}, {"windows-1252", 1}};
+  return row;
+}
+
+// How --encoding utf-8 takes the texts of encrypt, decrypt and session.
+const char kCryptEncodingNote[] =
+    "With --encoding utf-8 the texts are turned into Windows-1252 with the library's mapping, as "
+    "every surface of the library turns them; a character Windows-1252 lacks is refused, since a "
+    "numeric reference would mean nothing inside a ciphertext. With --encoding windows-1252 bytes "
+    "pass through unchanged.";
+
 // The option that sets one field of the record; its default is the field's
 // value in defaults. A byte field that is a switch may be given alone, for on.
 OptionRow FieldRow(const RecordField& field, const WikiConfig& defaults) {
@@ -211,6 +226,7 @@ std::vector<OptionRow> KeyOptions() {
                           "CR LF)")));
   rows.push_back(Once(Row(OptionId::kKeyEnv, "key-env", 0, "NAME", ValueKind::kEnvironment, "none",
                           "take the key text from the environment variable NAME")));
+  rows.push_back(CryptEncodingRow("encoding of the text, the key and what is printed"));
   rows.push_back(HelpRow("show this help"));
   return rows;
 }
@@ -228,7 +244,8 @@ CommandEntry EncryptCommand() {
   c.options = KeyOptions();
   c.notes = {
       "One of --key, --key-file and --key-env gives the key. Standard input is read when TEXT "
-      "is absent; one trailing line break (LF or CR LF) is removed from it."};
+      "is absent; one trailing line break (LF or CR LF) is removed from it.",
+      kCryptEncodingNote};
   c.oneRequired = kKeyOptions;
   return c;
 }
@@ -245,7 +262,8 @@ CommandEntry DecryptCommand() {
   c.notes = {
       "One of --key, --key-file and --key-env gives the key. Standard input is read when HEX is "
       "absent; one trailing line break (LF or CR LF) is removed from it. A wrong key is not "
-      "detected: it gives garbled text."};
+      "detected: it gives garbled text.",
+      kCryptEncodingNote};
   c.oneRequired = kKeyOptions;
   return c;
 }
@@ -263,11 +281,13 @@ CommandEntry SessionCommand() {
   c.options = {
       Row(OptionId::kServerName, "server-name", 0, "NAME", ValueKind::kText, "none, required",
           "the server name the host has configured; the key of the identifier"),
+      CryptEncodingRow("encoding of the server name"),
       HelpRow("show this help"),
   };
   c.notes = {
       "Numbers are decimal (or hexadecimal with a 0x prefix). 'decrypt' prints FIRST SECOND, "
-      "with -1 for a number it could not recover, and fails when either is -1."};
+      "with -1 for a number it could not recover, and fails when either is -1.",
+      kCryptEncodingNote};
   c.oneRequired = {OptionId::kServerName};
   return c;
 }
@@ -352,7 +372,11 @@ const std::vector<ExitStatus>& ExitStatuses() {
        "memory",
        {"pellora", "wiki", "encrypt", "decrypt", "session"},
        ""},
-      {3, "the page is not valid UTF-8 (pellora wiki --encoding utf-8)", {"pellora", "wiki"}, ""},
+      {3,
+       "the page is not valid UTF-8 (pellora wiki --encoding utf-8), or the text to encrypt is "
+       "not or holds a character Windows-1252 lacks (pellora encrypt --encoding utf-8)",
+       {"pellora", "wiki", "encrypt"},
+       ""},
       {128,
        "stopped by signal N (SIGINT 130, SIGTERM 143, SIGHUP 129) while writing files; no file "
        "was left part written",

@@ -72,11 +72,13 @@ WINEPREFIX=$plain/wineprefix WINEDEBUG=-all bash tests/cli/windows_stdio_test.sh
 # Ctrl-C in the middle of a batch: status 130, every output old or whole.
 WINEPREFIX=$plain/wineprefix bash tests/cli/windows_interrupt_test.sh "$plain/tools/pellora.exe" \
   "$plain/interrupt"
-# The table of cases every surface shares, through pellora.exe.
+# The table of cases every surface shares, through pellora.exe; texts beyond
+# ASCII on standard input and in files, since its command line comes in the
+# Windows code page.
 surface_cases() {  # surface_cases PELLORA_EXE WINEPREFIX
   WINEPREFIX=$2 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= \
     python3 tests/surfaces/cli_runner.py --options-json "$native/tools/pellora-options.json" \
-    --run-with wine "$1"
+    --run-with wine --ascii-arguments "$1"
   WINEPREFIX=$2 wineserver -k >/dev/null 2>&1 || true
 }
 surface_cases "$plain/tools/pellora.exe" "$plain/wineprefix"

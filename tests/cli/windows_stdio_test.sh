@@ -26,7 +26,7 @@ cd "$work" || exit 1
 } >cp1252.wiki
 # A UTF-8 page with the same line breaks and 0x1A, characters beyond ASCII.
 printf '= Caf\xc3\xa9 =\r\n\xe2\x82\xac \xce\xa9 \x1a end\r\n* item\n|a|b|\r\n:-) (Y)\n' >utf8.wiki
-hex=$("$native" encrypt --key secret <cp1252.wiki)
+hex=$("$native" encrypt --encoding windows-1252 --key secret <cp1252.wiki)
 
 failures=0
 passes=0
@@ -38,8 +38,8 @@ cases=(
   "whole document from standard input|wiki --page --encoding windows-1252|cp1252.wiki"
   "record on standard output|wiki --write-record - --reserved-flag 10 --emoticons=26|/dev/null"
   "configuration on standard output|wiki --print-config --session-id-in-links=10|/dev/null"
-  "encrypt standard input|encrypt --key secret|cp1252.wiki"
-  "decrypt to standard output|decrypt --key secret $hex|/dev/null"
+  "encrypt standard input|encrypt --encoding windows-1252 --key secret|cp1252.wiki"
+  "decrypt to standard output|decrypt --encoding windows-1252 --key secret $hex|/dev/null"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name arguments input <<<"$row"

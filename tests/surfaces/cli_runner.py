@@ -5,7 +5,7 @@
 
 Each case runs the program as a user would: pellora wiki (UTF-8, the
 default --encoding) with the page on standard input, pellora encrypt,
-decrypt and session. Option names are the table's in the program's style
+decrypt and session (UTF-8 too, their default). Option names are the table's in the program's style
 (attachment_icons: --attachment-icons). Every option case is also read
 against the program's own option table, pellora-options.json beside it (the
 format tools/options.h describes): the option is one of pellora wiki's, and
@@ -13,9 +13,12 @@ the table's verdict on the value (one of its names, a number in its range, a
 text of at most its bytes) is the case's; --options-json names another (a
 cross build's pellora.exe has none beside it). --run-with runs the program
 through COMMAND, split into words (wine, for pellora.exe). A value holding
-a zero character, which no command line can hold, is skipped. Prints one
-line per failure and skip and 'N passed, N failed, N skipped'; exit status 1
-on a failure.
+a zero character, which no command line can hold, is skipped. An encrypt or
+decrypt case runs twice: its texts on the command line, and on standard
+input and in a --key-file. --ascii-arguments leaves out the command-line
+run of texts beyond ASCII (skipped): pellora.exe reads its command line in
+the Windows code page, not as UTF-8. Prints one line per failure and skip
+and 'N passed, N failed, N skipped'; exit status 1 on a failure.
 """
 
 import argparse
@@ -23,14 +26,16 @@ import json
 import shlex
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 
 
 class Runner:
-    def __init__(self, pellora, options_json=None, run_with=()):
-        self.command = list(run_with) + [pellora]
+    def __init__(self, pellora, options_json=None, run_with=(), ascii_arguments=False):
+        self.command = list(run_with) + [str(Path(pellora).resolve())]
+        self.ascii_arguments = ascii_arguments
         self.passed = 0
         self.failed = 0
         self.skipped = 0
@@ -38,9 +43,28 @@ class Runner:
             Path(options_json) if options_json else
             Path(pellora).resolve().parent / "pellora-options.json")
 
-    def run(self, args, stdin=b""):
-        done = subprocess.run(self.command + args, input=stdin, capture_output=True, timeout=60)
+    def run(self, args, stdin=b"", cwd=None):
+        done = subprocess.run(self.command + args, input=stdin, capture_output=True, timeout=60,
+                              cwd=cwd)
         return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+
+    def crypt_ways(self, command, operand, key):
+        """(way, status, stdout, stderr) of pellora COMMAND with the operand
+        and the key given twice: on the command line (TEXT and --key), and
+        on standard input and in a file (--key-file), which carry bytes as
+        they are on every system. With --ascii-arguments a text beyond
+        ASCII goes the second way only, the first counted as skipped."""
+        results = []
+        if self.ascii_arguments and not (operand.isascii() and key.isascii()):
+            self.skip("%s %r under %r on the command line" % (command, operand, key),
+                      "--ascii-arguments")
+        else:
+            results.append(("arguments",) + self.run([command, "--key", key, "--", operand]))
+        with tempfile.TemporaryDirectory() as folder:
+            (Path(folder) / "key").write_bytes(key.encode("utf-8"))
+            results.append(("input",) + self.run([command, "--key-file", "key"],
+                                                 operand.encode("utf-8"), cwd=folder))
+        return results
 
     def option_table(self, path):
         """pellora wiki's options by long name, from pellora-options.json."""
@@ -151,17 +175,36 @@ class Runner:
         self.report(status == 2 and case["reason"] in err, what,
                     "exit %d, %r" % (status, err.strip()))
 
+    def refusal(self, case):
+        operation, a = case["operation"], case["arguments"]
+        if operation == "encrypt_text":
+            command, operand = "encrypt", a["text"]
+        elif operation == "decrypt_text":
+            command, operand = "decrypt", a["hex"]
+        else:
+            raise LookupError("unknown operation " + operation)
+        # A key is refused as a usage error, as option values are; a text to
+        # encrypt as input the encoding cannot take.
+        expected = 1 if case["refused"] == "key" else 3
+        for way, status, out, err in self.crypt_ways(command, operand, a["key"]):
+            self.report(status == expected and not out and case["reason"] in err,
+                        "refusal: %s %r, %s" % (operation, a, way),
+                        "exit %d (not %d), %r %r" % (status, expected, out, err.strip()))
+
     def crypt(self, case):
         what = "crypt: %r" % case["text"]
-        status, out, err = self.run(["encrypt", "--key", case["key"], "--", case["text"]])
-        self.report(status == 0 and out.decode() == case["hex"] + "\n", what + " encrypt",
-                    "exit %d, %r %s" % (status, out, err.strip()))
-        status, out, err = self.run(["decrypt", "--key", case["key"], "--", case["hex"]])
-        self.report(status == 0 and out.decode("utf-8", "replace") == case["text"] + "\n",
-                    what + " decrypt", "exit %d, %r %s" % (status, out, err.strip()))
+        for way, status, out, err in self.crypt_ways("encrypt", case["text"], case["key"]):
+            self.report(status == 0 and out.decode() == case["hex"] + "\n",
+                        "%s encrypt, %s" % (what, way), "exit %d, %r %s" % (status, out, err.strip()))
+        for way, status, out, err in self.crypt_ways("decrypt", case["hex"], case["key"]):
+            self.report(status == 0 and out.decode("utf-8", "replace") == case["text"] + "\n",
+                        "%s decrypt, %s" % (what, way), "exit %d, %r %s" % (status, out, err.strip()))
 
     def session(self, case):
         what = "session %d %d" % (case["first"], case["second"])
+        if self.ascii_arguments and not case["server_name"].isascii():
+            self.skip("%s under %r" % (what, case["server_name"]), "--ascii-arguments")
+            return
         status, out, err = self.run(["session", "encrypt", "--server-name", case["server_name"],
                                      "--", str(case["first"]), str(case["second"])])
         self.report(status == 0 and out.decode() == case["session_id"] + "\n", what + " encrypt",
@@ -176,15 +219,19 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--options-json", help="the program's option table")
     parser.add_argument("--run-with", default="", help="a command to run the program with")
+    parser.add_argument("--ascii-arguments", action="store_true",
+                        help="give texts beyond ASCII on standard input and in files only")
     parser.add_argument("pellora")
     parser.add_argument("cases", nargs="?", default=str(HERE / "cases.json"))
     args = parser.parse_args()
     table = json.loads(Path(args.cases).read_text(encoding="utf-8"))
     if table.get("format") != 1:
         sys.exit("cli_runner: unknown table format")
-    runner = Runner(args.pellora, args.options_json, shlex.split(args.run_with))
+    runner = Runner(args.pellora, args.options_json, shlex.split(args.run_with),
+                    args.ascii_arguments)
     for section, run in (("text", runner.text), ("options", runner.option),
-                         ("errors", runner.error), ("crypt", runner.crypt),
+                         ("errors", runner.error), ("refusals", runner.refusal),
+                         ("crypt", runner.crypt),
                          ("sessions", runner.session)):
         for case in table[section]:
             run(case)

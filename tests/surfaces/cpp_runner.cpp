@@ -216,6 +216,29 @@ void RunError(const Json& c) {
          "code " + std::to_string(code));
 }
 
+// A refused argument: std::invalid_argument with the reason.
+void RunRefusal(const Json& c) {
+  const std::string& operation = c.Text("operation");
+  const Json& a = c.At("arguments");
+  const std::string what = "refusal: " + operation + " of \"" +
+                           (operation == "encrypt_text" ? a.Text("text") : a.Text("hex")) +
+                           "\" under \"" + a.Text("key") + "\"";
+  std::string refusal;
+  try {
+    if (operation == "encrypt_text") {
+      pellora::EncryptTextUtf8(a.Text("text"), a.Text("key"));
+    } else if (operation == "decrypt_text") {
+      pellora::DecryptTextUtf8(a.Text("hex"), a.Text("key"));
+    } else {
+      throw std::runtime_error("unknown operation " + operation);
+    }
+  } catch (const std::invalid_argument& error) {
+    refusal = error.what();
+  }
+  Report(refusal.find(c.Text("reason")) != std::string::npos, what,
+         refusal.empty() ? "not refused" : "refused with \"" + refusal + "\"");
+}
+
 void RunCrypt(const Json& c) {
   const std::string what = "crypt: \"" + c.Text("text") + "\"";
   const pellora::CryptResult sealed = pellora::EncryptTextUtf8(c.Text("text"), c.Text("key"));
@@ -226,15 +249,18 @@ void RunCrypt(const Json& c) {
          opened.Text.value_or("(none)"));
 }
 
+// The session entries take the server name as the Windows-1252 bytes of the
+// configuration's field.
 void RunSession(const Json& c) {
   const std::string what =
       "session " + std::to_string(c.Integer("first")) + " " + std::to_string(c.Integer("second"));
-  const std::string id = pellora::EncryptSessionNumbers(
-      static_cast<std::int32_t>(c.Integer("first")), static_cast<std::int32_t>(c.Integer("second")),
-      c.Text("server_name"));
+  const std::string serverName = Bytes(c.At("server_name"));
+  const std::string id =
+      pellora::EncryptSessionNumbers(static_cast<std::int32_t>(c.Integer("first")),
+                                     static_cast<std::int32_t>(c.Integer("second")), serverName);
   Report(id == c.Text("session_id"), what + " encrypt", id);
   const pellora::SessionNumbers n =
-      pellora::DecryptSessionNumbers(c.Text("session_id"), c.Text("server_name"));
+      pellora::DecryptSessionNumbers(c.Text("session_id"), serverName);
   Report(n.Code == pellora::SessionCode::Ok && n.First == c.Integer("first") &&
              n.Second == c.Integer("second"),
          what + " decrypt", std::to_string(n.First) + " " + std::to_string(n.Second));
@@ -251,8 +277,8 @@ int RunTable(const char* path) {
   const Json table = surfaces::JsonReader(text.str()).Document();
   if (table.Integer("format") != 1) throw std::runtime_error("unknown table format");
   const std::pair<const char*, void (*)(const Json&)> sections[] = {
-      {"text", RunText},   {"options", RunOption},   {"errors", RunError},
-      {"crypt", RunCrypt}, {"sessions", RunSession},
+      {"text", RunText},        {"options", RunOption}, {"errors", RunError},
+      {"refusals", RunRefusal}, {"crypt", RunCrypt},    {"sessions", RunSession},
   };
   for (const auto& [name, run] : sections)
     for (const Json& c : table.At(name).array) run(c);

@@ -9,7 +9,7 @@
 // whose message names the option (camelCase) and holds the reason; a
 // failure code must throw the module's PelloraError with the case's code,
 // its reason in the message and, for a session identifier, the numbers
-// recovered. Prints one line per failure and 'N passed, N failed'; exit
+// recovered; a refused argument a RangeError with the reason. Prints one line per failure and 'N passed, N failed'; exit
 // status 1 on a failure or when no case passed.
 import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -105,6 +105,21 @@ const sections = {
       if (number in c && error[number] !== c[number]) problems.push(`${number} ${error[number]}, not ${c[number]}`);
     }
     report(problems.length === 0, what, problems.join('; '));
+  },
+  refusals(c) {
+    const a = c.arguments;
+    const what = `refusal: ${c.operation}(${show(a)})`;
+    const call = {
+      decrypt_text: () => p.decryptText(a.hex, a.key),
+      encrypt_text: () => p.encryptText(a.text, a.key),
+    }[c.operation];
+    if (!call) {
+      report(false, what, 'an operation the runner does not know');
+      return;
+    }
+    const [ok, error] = attempt(what, call);
+    report(!ok && error instanceof RangeError && error.message.includes(c.reason), what,
+      ok ? `gave ${show(error)}` : `threw ${error}, not a RangeError holding ${show(c.reason)}`);
   },
   crypt(c) {
     const what = `crypt: ${show(c.text)} under ${show(c.key)}`;

@@ -11,7 +11,8 @@ the installed one, or the source folder's with PYTHONPATH=bindings/python
 and PELLORA_LIBRARY naming the library. A refused option must raise
 ValueError or TypeError naming the option; a failure code must raise
 pellora.PelloraError with the case's code, its reason in the message and,
-for a session identifier, the numbers recovered. Prints one line per
+for a session identifier, the numbers recovered; a refused argument a
+ValueError (no PelloraError) with the reason. Prints one line per
 failure and 'N passed, N failed'; exit status 1 on a failure or when no case
 passed.
 """
@@ -93,6 +94,25 @@ class Runner:
         else:
             self.report(False, what, "gave %r, not code %d" % (result, case["code"]))
 
+    def refusal(self, case):
+        operation, arguments = case["operation"], case["arguments"]
+        what = "refusal: %s(%r)" % (operation, arguments)
+        call = {
+            "decrypt_text": lambda a: pellora.decrypt_text(a["hex"], a["key"]),
+            "encrypt_text": lambda a: pellora.encrypt_text(a["text"], a["key"]),
+        }[operation]
+        try:
+            result = call(arguments)
+        except pellora.PelloraError as error:
+            self.report(False, what, "raised %r, a failure code, not a refusal" % error)
+        except ValueError as error:
+            self.report(case["reason"] in str(error), what,
+                        "message %r lacks %r" % (str(error), case["reason"]))
+        except Exception as error:  # noqa: BLE001
+            self.report(False, what, "raised %r, not a ValueError" % error)
+        else:
+            self.report(False, what, "gave %r" % (result,))
+
     def crypt(self, case):
         text, key, hex_text = case["text"], case["key"], case["hex"]
         what = "crypt: %r under %r" % (text, key)
@@ -125,7 +145,7 @@ def main(argv):
         sys.exit("python_runner: %s is not of format 1" % path)
     runner = Runner()
     sections = {"text": runner.text, "options": runner.option, "errors": runner.error,
-                "crypt": runner.crypt, "sessions": runner.session}
+                "refusals": runner.refusal, "crypt": runner.crypt, "sessions": runner.session}
     for section, run in sections.items():
         for case in table.get(section, []):
             run(case)
