@@ -176,6 +176,24 @@ def _loaded_conversions() -> Tuple[Any, Any]:
     return _conversions
 
 
+def _converted(convert: Any, data: bytes, size: int, before: tuple,
+               after: tuple) -> Tuple[int, Optional[bytes]]:
+    """convert(data, len(data), *before, output, room, *after) into this
+    thread's buffer of at least size bytes: its result, and the bytes
+    written, None when it failed or they did not fit."""
+    scratch = _scratch
+    output = scratch.buffer
+    scratch.buffer = None
+    if output is None or len(output) < size:
+        output = scratch.grown(output, size)
+    room = len(output)
+    length = convert(data, len(data), *before, addressof(output), room, *after)
+    result = output[:length] if 0 <= length < room else None
+    if room <= _KEEP:
+        scratch.buffer = output
+    return length, result
+
+
 def _encode(text: str, name: str, references: bool) -> bytes:
     """A str as Windows-1252 bytes. With references (a page), every
     character Windows-1252 lacks becomes a decimal numeric reference
@@ -192,16 +210,7 @@ def _encode(text: str, name: str, references: bool) -> bytes:
     # With references at most 3.5 bytes for one of UTF-8 ("&#2047;" for two).
     size = (len(utf8) * 7 + 1) // 2 + 1 if references else len(utf8) + 1
     to_bytes = (_conversions or _loaded_conversions())[0]
-    scratch = _scratch
-    output = scratch.buffer
-    scratch.buffer = None
-    if output is None or len(output) < size:
-        output = scratch.grown(output, size)
-    room = len(output)
-    length = to_bytes(utf8, len(utf8), references, addressof(output), room, None)
-    data = output[:length] if 0 <= length < room else None
-    if room <= _KEEP:
-        scratch.buffer = output
+    length, data = _converted(to_bytes, utf8, size, (references,), (None,))
     if data is not None:
         return data
     if length in (_TEXT_UNMAPPABLE, _TEXT_INVALID_UTF8):
@@ -220,18 +229,9 @@ def _decode(data: bytes) -> str:
     """Windows-1252 bytes as a str. Every byte has a character."""
     if data.isascii():
         return data.decode("ascii")
-    size = 3 * len(data) + 1  # at most three bytes of UTF-8 for one
     to_utf8 = (_conversions or _loaded_conversions())[1]
-    scratch = _scratch
-    output = scratch.buffer
-    scratch.buffer = None
-    if output is None or len(output) < size:
-        output = scratch.grown(output, size)
-    room = len(output)
-    length = to_utf8(data, len(data), addressof(output), room)
-    utf8 = output[:length] if 0 <= length < room else None
-    if room <= _KEEP:
-        scratch.buffer = output
+    # At most three bytes of UTF-8 for one.
+    utf8 = _converted(to_utf8, data, 3 * len(data) + 1, (), ())[1]
     if utf8 is None:
         raise MemoryError("Windows1252ToUtf8Sized could not convert the text")
     return utf8.decode("utf-8")
