@@ -9,8 +9,9 @@
 // whose message names the option (camelCase) and holds the reason; a
 // failure code must throw the module's PelloraError with the case's code,
 // its reason in the message and, for a session identifier, the numbers
-// recovered; a refused argument a RangeError with the reason. Prints one line per failure and 'N passed, N failed'; exit
-// status 1 on a failure or when no case passed.
+// recovered; a refused argument a RangeError with the reason. Prints one
+// line per failure and 'N passed, N failed'; exit status 1 on a failure or
+// when no case passed.
 import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
