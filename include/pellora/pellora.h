@@ -2,12 +2,13 @@
  *
  * Flat exports that a web-application host calls one at a time: wiki markup
  * to HTML (WikiToHtml, and WikiToHtmlSized for callers that need a bound),
- * AES-128 text encryption to hexadecimal text, and session identifier
- * records. Most share one process-wide configuration; WikiToHtmlConfigured,
- * EncryptSessionIdWith and DecryptSessionIdWith take what they need from
- * their arguments instead, touch no process-wide configuration and may be
- * called from any number of threads at once, as may AESEncrypt and
- * AESDecrypt.
+ * AES-128 text encryption to hexadecimal text, session identifier
+ * records, and text between UTF-8 and Windows-1252. Most share one
+ * process-wide configuration; WikiToHtmlConfigured, EncryptSessionIdWith
+ * and DecryptSessionIdWith take what they need from their arguments
+ * instead, touch no process-wide configuration and may be called from any
+ * number of threads at once, as may AESEncrypt, AESDecrypt,
+ * Utf8ToWindows1252Sized and Windows1252ToUtf8Sized.
  * Every buffer is owned by the caller; the library keeps no pointer to it
  * after a call returns.
  * This header compiles as C and C++; pellora.hpp has the C++ interface,
