@@ -341,15 +341,18 @@ std::string BatchUsageProblem(const Arguments& files, bool converting) {
 }
 
 int RunBatch(const PageSettings& settings, const BatchOptions& options, const Arguments& files) {
-  const BatchPages found = CollectPages(files);
+  std::vector<fs::path> paths;
+  for (const std::string& file : files) paths.push_back(PathFromArgument(file));
+  const fs::path outDir = PathFromArgument(options.outDir);
+  const BatchPages found = CollectPages(paths);
   for (const std::string& problem : found.problems) Failure(problem);
-  const std::string clash = FindOutputClash(found.pages, options.outDir);
+  const std::string clash = FindOutputClash(found.pages, outDir);
   if (!clash.empty()) return UsageError(clash);
 
   // A signal from here on stops the batch between pages, every page being
   // written is taken away, and the program ends by the signal.
   InterruptScope interrupt;
-  const OutputTree tree(options.outDir, found.pages);
+  const OutputTree tree(outDir, found.pages);
   BatchProgress progress(found.pages.size(), !options.quiet && IsTerminal(stderr), !options.quiet);
   const unsigned jobs = options.jobs != 0 ? options.jobs : ProcessorCount();
   // A thread holds, at most, the directory walked and one below it, the
@@ -361,7 +364,7 @@ int RunBatch(const PageSettings& settings, const BatchOptions& options, const Ar
   const auto threads = static_cast<unsigned>(std::min<std::size_t>(
       {jobs, std::max<std::size_t>(found.pages.size(), 1), static_cast<std::size_t>(fit)}));
   BatchRun run{settings,
-               fs::path(options.outDir),
+               outDir,
                found.pages,
                found.roots,
                tree,

@@ -117,10 +117,9 @@ fs::path OutputPathFor(const fs::path& relative) {
   return HtmlName(normal);
 }
 
-BatchPages CollectPages(const std::vector<std::string>& files) {
+BatchPages CollectPages(const std::vector<fs::path>& files) {
   BatchPages found;
-  for (const std::string& file : files) {
-    const fs::path path(file);
+  for (const fs::path& path : files) {
     std::error_code error;
     if (fs::is_directory(path, error)) {
       found.roots.push_back(path);
@@ -132,7 +131,7 @@ BatchPages CollectPages(const std::vector<std::string>& files) {
   return found;
 }
 
-std::string FindOutputClash(const std::vector<BatchPage>& pages, const std::string& outDir) {
+std::string FindOutputClash(const std::vector<BatchPage>& pages, const fs::path& outDir) {
   std::unordered_map<std::string, const BatchPage*> byOutput;
   for (const BatchPage& page : pages) {
     if (page.output.empty()) {
@@ -141,7 +140,7 @@ std::string FindOutputClash(const std::vector<BatchPage>& pages, const std::stri
     const auto [first, added] = byOutput.emplace(OutputKey(page.output), &page);
     if (!added) {
       return first->second->input.u8string() + " and " + page.input.u8string() +
-             " would both be written to " + (fs::path(outDir) / first->second->output).u8string();
+             " would both be written to " + (outDir / first->second->output).u8string();
     }
   }
   for (const BatchPage& page : pages) {
@@ -149,7 +148,7 @@ std::string FindOutputClash(const std::vector<BatchPage>& pages, const std::stri
       const auto file = byOutput.find(OutputKey(dir));
       if (file != byOutput.end()) {
         return file->second->input.u8string() + " would be written to " +
-               (fs::path(outDir) / dir).u8string() + ", the directory of " + page.input.u8string();
+               (outDir / dir).u8string() + ", the directory of " + page.input.u8string();
       }
     }
   }

@@ -47,11 +47,12 @@ std::filesystem::path OutputPathFor(const std::filesystem::path& relative);
 // The pages of the command line's FILE arguments: each directory walked for
 // *.wiki files (symbolic links inside it not followed, the program's own
 // temporary files passed over), every other argument a page itself.
-BatchPages CollectPages(const std::vector<std::string>& files);
+BatchPages CollectPages(const std::vector<std::filesystem::path>& files);
 
 // "" when every page has an output path of its own, and none is a directory
 // another page's output needs; otherwise the usage error naming the two.
-std::string FindOutputClash(const std::vector<BatchPage>& pages, const std::string& outDir);
+std::string FindOutputClash(const std::vector<BatchPage>& pages,
+                            const std::filesystem::path& outDir);
 
 }  // namespace pellora::tool
 

@@ -8,7 +8,6 @@
 // Exit codes: 0 success, 1 usage error, 2 the operation failed, 3 a text to
 // encrypt that the encoding cannot take.
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +18,7 @@
 #include "options.h"
 #include "pellora/pellora.h"
 #include "pellora/pellora.hpp"
+#include "platform.h"
 
 namespace pellora::tool {
 
@@ -109,12 +109,12 @@ bool ReadKey(const GivenOption& given, CommandLine& line) {
       return true;
     }
     case OptionId::kKeyEnv: {
-      const char* key = std::getenv(value.c_str());
+      std::optional<std::string> key = EnvironmentVariable(value);
       if (!key) {
         line.error = "environment variable " + value + " (--key-env) is not set";
         return false;
       }
-      line.option = key;
+      line.option = std::move(key);
       return true;
     }
     default: line.option = value; return true;

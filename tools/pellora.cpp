@@ -41,7 +41,7 @@ bool ReadInput(const std::string& path, std::string& content) {
     Failure(std::string("standard input: ") + std::strerror(errno));
     return false;
   }
-  std::FILE* in = std::fopen(path.c_str(), "rb");
+  std::FILE* in = OpenFile(PathFromArgument(path), "rb");
   if (!in) {
     Failure(path + ": " + std::strerror(errno));
     return false;
@@ -63,14 +63,15 @@ int PrintText(std::string_view text) {
 
 namespace {
 
-int Run(int argc, char** argv) {
+// argv: the program's arguments as UTF-8, the program's name first.
+int Run(const Arguments& argv) {
   const CommandEntry& program = FindCommand("pellora");
-  if (argc < 2) {
+  if (argv.size() < 2) {
     std::fputs(CommandHelp(program).c_str(), stderr);
     return kExitUsage;
   }
   const std::string command = argv[1];
-  const Arguments args(argv + 2, argv + argc);
+  const Arguments args(argv.begin() + 2, argv.end());
   if (command.size() > 1 && command[0] == '-') {
     // The program's own options stand alone.
     const ParseResult parsed = ParseOptions(Arguments{command}, 0, program);
@@ -96,8 +97,15 @@ int Run(int argc, char** argv) {
 
 // Every failure ends in one line on stderr and an exit status; an exception
 // that escapes a subcommand (out of memory, most likely, on a huge page) is
-// reported here rather than left to abort the program.
+// reported here rather than left to abort the program. Windows gives the
+// arguments as UTF-16 to wmain (the program is linked with -municode); they
+// are turned into UTF-8 once, here, so that every option, text and file name
+// reads as on other systems.
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+#else
 int main(int argc, char** argv) {
+#endif
   using namespace pellora::tool;
   UseBinaryStandardStreams();
 #if defined(__GLIBC__)
@@ -109,7 +117,11 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
   try {
-    return Run(argc, argv);
+#ifdef _WIN32
+    return Run(Utf8Arguments(argc, argv));
+#else
+    return Run(Arguments(argv, argv + argc));
+#endif
   } catch (const std::bad_alloc&) {
     return Failure("out of memory");
   } catch (const std::exception& e) {

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace pellora::tool {
 
@@ -51,6 +54,24 @@ class LockGuard {
 
 // std::fopen of a path, any name the file system holds included.
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+
+// The program's arguments are UTF-8 on every platform. On Windows they are
+// taken from the wide command line (the narrow one holds only the
+// characters of the ANSI code page, the others replaced by look-alikes or
+// question marks): a lone surrogate, which a Windows command line may hold,
+// becomes the three bytes UTF-8 would give its value, which every UTF-8
+// check refuses and PathFromArgument turns back.
+#ifdef _WIN32
+std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv);
+#endif
+
+// The file an argument names: its UTF-8 as the platform's wide name on
+// Windows, its bytes unchanged elsewhere.
+std::filesystem::path PathFromArgument(std::string_view argument);
+
+// The value of an environment variable, UTF-8 on Windows as the arguments
+// are; none when it is not set.
+std::optional<std::string> EnvironmentVariable(const std::string& name);
 
 // Raises the number of files the process may hold open to the most it is
 // allowed, and returns that number (a large one on Windows, which has no

@@ -20,6 +20,7 @@
 #include "config_file.h"
 #include "options.h"
 #include "pellora/pellora.hpp"
+#include "platform.h"
 #include "safe_output.h"
 #include "shown_text.h"
 #include "wiki_page.h"
@@ -123,7 +124,7 @@ bool ReadRecord(const std::string& path, WikiConfig& config) {
 // under a temporary name and renamed over path only then.
 bool WriteOutput(const std::string& path, std::string_view bytes, bool sync) {
   if (path != "-") {
-    const std::string problem = WriteFileSafely(fs::u8path(path), bytes, sync);
+    const std::string problem = WriteFileSafely(PathFromArgument(path), bytes, sync);
     if (!problem.empty()) Failure(problem);
     return problem.empty();
   }
@@ -265,7 +266,7 @@ int ConvertSinglePage(const PageSettings& settings, const std::string& file,
   InterruptScope interrupt;  // outlives the file, so that a signal finds it taken away
   SafeOutputFile out;
   if (toFile) {
-    const std::string problem = out.Create(fs::u8path(*output));
+    const std::string problem = out.Create(PathFromArgument(*output));
     if (!problem.empty()) return Failure(*output + ": " + problem);
   }
   const PageSink sink = [&out, toFile](std::string_view piece) {

@@ -72,13 +72,16 @@ WINEPREFIX=$plain/wineprefix WINEDEBUG=-all bash tests/cli/windows_stdio_test.sh
 # Ctrl-C in the middle of a batch: status 130, every output old or whole.
 WINEPREFIX=$plain/wineprefix bash tests/cli/windows_interrupt_test.sh "$plain/tools/pellora.exe" \
   "$plain/interrupt"
-# The table of cases every surface shares, through pellora.exe; texts beyond
-# ASCII on standard input and in files, since its command line comes in the
-# Windows code page.
+# Option values, texts and file names beyond ASCII: pellora.exe reads its
+# command line as the native program does.
+WINEPREFIX=$plain/wineprefix WINEDEBUG=-all bash tests/cli/windows_unicode_test.sh \
+  "$native/tools/pellora" "$plain/unicode" wine "$plain/tools/pellora.exe"
+# The table of cases every surface shares, through pellora.exe (wine reads
+# the command line in the locale's character set: UTF-8, as the table's).
 surface_cases() {  # surface_cases PELLORA_EXE WINEPREFIX
-  WINEPREFIX=$2 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= \
+  LC_ALL=C.UTF-8 WINEPREFIX=$2 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= \
     python3 tests/surfaces/cli_runner.py --options-json "$native/tools/pellora-options.json" \
-    --run-with wine --ascii-arguments "$1"
+    --run-with wine "$1"
   WINEPREFIX=$2 wineserver -k >/dev/null 2>&1 || true
 }
 surface_cases "$plain/tools/pellora.exe" "$plain/wineprefix"
@@ -97,4 +100,6 @@ WINEPREFIX=$win64/wineprefix WINEDEBUG=-all bash tests/cli/windows_stdio_test.sh
   "$native/tools/pellora" "$win64/stdio" wine "$win64/tools/pellora.exe"
 WINEPREFIX=$win64/wineprefix bash tests/cli/windows_interrupt_test.sh "$win64/tools/pellora.exe" \
   "$win64/interrupt"
+WINEPREFIX=$win64/wineprefix WINEDEBUG=-all bash tests/cli/windows_unicode_test.sh \
+  "$native/tools/pellora" "$win64/unicode" wine "$win64/tools/pellora.exe"
 surface_cases "$win64/tools/pellora.exe" "$win64/wineprefix"

@@ -5,20 +5,20 @@
 
 Each case runs the program as a user would: pellora wiki (UTF-8, the
 default --encoding) with the page on standard input, pellora encrypt,
-decrypt and session (UTF-8 too, their default). Option names are the table's in the program's style
-(attachment_icons: --attachment-icons). Every option case is also read
-against the program's own option table, pellora-options.json beside it (the
-format tools/options.h describes): the option is one of pellora wiki's, and
-the table's verdict on the value (one of its names, a number in its range, a
-text of at most its bytes) is the case's; --options-json names another (a
-cross build's pellora.exe has none beside it). --run-with runs the program
-through COMMAND, split into words (wine, for pellora.exe). A value holding
-a zero character, which no command line can hold, is skipped. An encrypt or
+decrypt and session (UTF-8 too, their default). Option names are the
+table's in the program's style (attachment_icons: --attachment-icons).
+Every option case is also read against the program's own option table,
+pellora-options.json beside it (the format tools/options.h describes): the
+option is one of pellora wiki's, and the table's verdict on the value (one
+of its names, a number in its range, a Windows-1252 text of at most its
+bytes) is the case's; --options-json names another (a cross build's
+pellora.exe has none beside it). --run-with runs the program through
+COMMAND, split into words (wine, for pellora.exe, in a UTF-8 locale: wine
+reads the command line in the locale's character set). A value holding a
+zero character, which no command line can hold, is skipped. An encrypt or
 decrypt case runs twice: its texts on the command line, and on standard
-input and in a --key-file. --ascii-arguments leaves out the command-line
-run of texts beyond ASCII (skipped): pellora.exe reads its command line in
-the Windows code page, not as UTF-8. Prints one line per failure and skip
-and 'N passed, N failed, N skipped'; exit status 1 on a failure.
+input and in a --key-file. Prints one line per failure and skip and
+'N passed, N failed, N skipped'; exit status 1 on a failure.
 """
 
 import argparse
@@ -32,10 +32,25 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 
 
+def windows1252(text):
+    """text as the library's Windows-1252 bytes (U+0081, U+008D, U+008F,
+    U+0090 and U+009D for the five bytes Python's codec leaves out), or None
+    when it holds a character Windows-1252 lacks."""
+    data = bytearray()
+    for ch in text:
+        if ch in "\x81\x8d\x8f\x90\x9d":
+            data.append(ord(ch))
+        else:
+            try:
+                data += ch.encode("cp1252")
+            except UnicodeEncodeError:
+                return None
+    return bytes(data)
+
+
 class Runner:
-    def __init__(self, pellora, options_json=None, run_with=(), ascii_arguments=False):
+    def __init__(self, pellora, options_json=None, run_with=()):
         self.command = list(run_with) + [str(Path(pellora).resolve())]
-        self.ascii_arguments = ascii_arguments
         self.passed = 0
         self.failed = 0
         self.skipped = 0
@@ -52,14 +67,8 @@ class Runner:
         """(way, status, stdout, stderr) of pellora COMMAND with the operand
         and the key given twice: on the command line (TEXT and --key), and
         on standard input and in a file (--key-file), which carry bytes as
-        they are on every system. With --ascii-arguments a text beyond
-        ASCII goes the second way only, the first counted as skipped."""
-        results = []
-        if self.ascii_arguments and not (operand.isascii() and key.isascii()):
-            self.skip("%s %r under %r on the command line" % (command, operand, key),
-                      "--ascii-arguments")
-        else:
-            results.append(("arguments",) + self.run([command, "--key", key, "--", operand]))
+        they are on every system."""
+        results = [("arguments",) + self.run([command, "--key", key, "--", operand])]
         with tempfile.TemporaryDirectory() as folder:
             (Path(folder) / "key").write_bytes(key.encode("utf-8"))
             results.append(("input",) + self.run([command, "--key-file", "key"],
@@ -87,8 +96,9 @@ class Runner:
         if entry["type"] == "text":
             if not isinstance(value, str):
                 return False
+            data = windows1252(value)
             limit = entry["maxBytes"]
-            return limit is None or len(value.encode("cp1252", "replace")) <= limit
+            return data is not None and (limit is None or len(data) <= limit)
         raise LookupError("option type %s in a case" % entry["type"])
 
     def report(self, ok, what, detail=""):
@@ -202,9 +212,6 @@ class Runner:
 
     def session(self, case):
         what = "session %d %d" % (case["first"], case["second"])
-        if self.ascii_arguments and not case["server_name"].isascii():
-            self.skip("%s under %r" % (what, case["server_name"]), "--ascii-arguments")
-            return
         status, out, err = self.run(["session", "encrypt", "--server-name", case["server_name"],
                                      "--", str(case["first"]), str(case["second"])])
         self.report(status == 0 and out.decode() == case["session_id"] + "\n", what + " encrypt",
@@ -219,16 +226,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--options-json", help="the program's option table")
     parser.add_argument("--run-with", default="", help="a command to run the program with")
-    parser.add_argument("--ascii-arguments", action="store_true",
-                        help="give texts beyond ASCII on standard input and in files only")
     parser.add_argument("pellora")
     parser.add_argument("cases", nargs="?", default=str(HERE / "cases.json"))
     args = parser.parse_args()
     table = json.loads(Path(args.cases).read_text(encoding="utf-8"))
     if table.get("format") != 1:
         sys.exit("cli_runner: unknown table format")
-    runner = Runner(args.pellora, args.options_json, shlex.split(args.run_with),
-                    args.ascii_arguments)
+    runner = Runner(args.pellora, args.options_json, shlex.split(args.run_with))
     for section, run in (("text", runner.text), ("options", runner.option),
                          ("errors", runner.error), ("refusals", runner.refusal),
                          ("crypt", runner.crypt),
