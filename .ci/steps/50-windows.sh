@@ -74,7 +74,8 @@ WINEPREFIX=$plain/wineprefix bash tests/cli/windows_interrupt_test.sh "$plain/to
   "$plain/interrupt"
 # Option values, texts and file names beyond ASCII: pellora.exe reads its
 # command line as the native program does.
-WINEPREFIX=$plain/wineprefix WINEDEBUG=-all bash tests/cli/windows_unicode_test.sh \
+PELLORA_SPAWN_WIDE=$plain/tests/windows/pellora_spawn_wide.exe \
+  WINEPREFIX=$plain/wineprefix WINEDEBUG=-all bash tests/cli/windows_unicode_test.sh \
   "$native/tools/pellora" "$plain/unicode" wine "$plain/tools/pellora.exe"
 # The table of cases every surface shares, through pellora.exe (wine reads
 # the command line in the locale's character set: UTF-8, as the table's).
@@ -100,6 +101,7 @@ WINEPREFIX=$win64/wineprefix WINEDEBUG=-all bash tests/cli/windows_stdio_test.sh
   "$native/tools/pellora" "$win64/stdio" wine "$win64/tools/pellora.exe"
 WINEPREFIX=$win64/wineprefix bash tests/cli/windows_interrupt_test.sh "$win64/tools/pellora.exe" \
   "$win64/interrupt"
-WINEPREFIX=$win64/wineprefix WINEDEBUG=-all bash tests/cli/windows_unicode_test.sh \
+PELLORA_SPAWN_WIDE=$win64/tests/windows/pellora_spawn_wide.exe \
+  WINEPREFIX=$win64/wineprefix WINEDEBUG=-all bash tests/cli/windows_unicode_test.sh \
   "$native/tools/pellora" "$win64/unicode" wine "$win64/tools/pellora.exe"
 surface_cases "$win64/tools/pellora.exe" "$win64/wineprefix"

@@ -6,8 +6,9 @@
 # the same files; their exit status, standard output, standard error and the
 # files they leave are compared (standard error without the CR that the C
 # runtime writes before each LF there).
-#   windows_unicode_test.sh NATIVE_PELLORA WORK_DIR WINDOWS_COMMAND...
-# where WINDOWS_COMMAND runs pellora.exe (wine .../pellora.exe).
+#   [PELLORA_SPAWN_WIDE=EXE] windows_unicode_test.sh NATIVE_PELLORA WORK_DIR WINDOWS_COMMAND...
+# where WINDOWS_COMMAND runs pellora.exe (wine .../pellora.exe), and EXE is
+# pellora_spawn_wide.exe of the same build (tests/windows/spawn_wide.cpp).
 set -u
 # Wine reads the command line and the names of files in the character set
 # of the locale; the arguments below are UTF-8.
@@ -47,17 +48,10 @@ cases=(
   "key from the environment beyond ASCII|PELLORA_TEST_KEY=kéy|encrypt --key-env PELLORA_TEST_KEY hello|link.wiki"
   "session server name beyond ASCII||session encrypt --server-name hé 42 7|link.wiki"
 )
-for row in "${cases[@]}"; do
-  IFS='|' read -r name environment arguments input <<<"$row"
-  read -r -a args <<<"$arguments"
-  read -r -a assignments <<<"$environment"
-  fixture native && fixture windows || exit 1
-  (cd native && env "${assignments[@]}" "$native" "${args[@]}" <"$input" >../native.out 2>../native.err)
-  native_status=$?
-  (cd windows && env "${assignments[@]}" "${windows[@]}" "${args[@]}" <"$input" >../windows.out \
-    2>../windows.err)
-  windows_status=$?
-  problem=
+# Compares the two runs of the case name, which left their status in
+# native_status and windows_status.
+compare() {
+  local problem=
   if [ "$windows_status" -ne "$native_status" ]; then
     problem="status $windows_status (native $native_status): $(head -c 300 windows.err)"
   elif ! cmp -s native.out windows.out; then
@@ -70,11 +64,41 @@ for row in "${cases[@]}"; do
     problem="files differ: $(diff -rq native windows | head -3)"
   fi
   if [ -n "$problem" ]; then
-    echo "FAIL: $name: $problem"
+    echo "FAIL: $1: $problem"
     failures=$((failures + 1))
   else
     passes=$((passes + 1))
   fi
+}
+
+for row in "${cases[@]}"; do
+  IFS='|' read -r name environment arguments input <<<"$row"
+  read -r -a args <<<"$arguments"
+  read -r -a assignments <<<"$environment"
+  fixture native && fixture windows || exit 1
+  (cd native && env "${assignments[@]}" "$native" "${args[@]}" <"$input" >../native.out 2>../native.err)
+  native_status=$?
+  (cd windows && env "${assignments[@]}" "${windows[@]}" "${args[@]}" <"$input" >../windows.out \
+    2>../windows.err)
+  windows_status=$?
+  compare "$name"
 done
+
+# A lone surrogate, which a Windows command line may hold but no Linux one
+# can give wine, run through pellora_spawn_wide.exe (its path in
+# PELLORA_SPAWN_WIDE; the last word of WINDOWS_COMMAND is pellora.exe): it
+# is refused as not UTF-8, as the native program refuses the three bytes
+# UTF-8 would give its value.
+if [ -n "${PELLORA_SPAWN_WIDE:-}" ]; then
+  exe="Z:$(realpath "${windows[-1]}" | tr / '\\')"
+  fixture native && fixture windows || exit 1
+  (cd native && "$native" wiki --server-name $'a\xed\xa0\x80b' <link.wiki >../native.out \
+    2>../native.err)
+  native_status=$?
+  (cd windows && "${windows[@]:0:${#windows[@]}-1}" "$PELLORA_SPAWN_WIDE" "$exe" wiki \
+    --server-name 'a\uD800b' <link.wiki >../windows.out 2>../windows.err)
+  windows_status=$?
+  compare "server name holding a lone surrogate"
+fi
 echo "pellora.exe command line beyond ASCII: $passes passed, $failures failed"
 [ "$failures" -eq 0 ] && [ "$passes" -gt 0 ]
