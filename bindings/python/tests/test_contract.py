@@ -10,6 +10,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import unittest
 from pathlib import Path
 
@@ -326,26 +327,52 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(status, 0)
             self.assertEqual(out.split()[1].decode(), version)
 
-    def test_an_interpreter_that_cannot_build_says_which_can(self):
-        """setup.py under an interpreter without wheel stops with one message
-        that names Debian's Python and its packages."""
-        if not (PACKAGE_SOURCE / "setup.py").is_file():
-            self.skipTest("no setup.py beside the tests")
-        script = ("import runpy, sys\n"
-                  "sys.modules['wheel'] = None\n"
-                  "sys.modules['setuptools.command.bdist_wheel'] = None\n"
-                  "sys.argv = ['setup.py', 'bdist_wheel']\n"
-                  "runpy.run_path(%r, run_name='__main__')\n"
-                  % str(PACKAGE_SOURCE / "setup.py"))
-        result = subprocess.run([sys.executable, "-B", "-c", script], stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, cwd=str(PACKAGE_SOURCE), check=False)
+    def test_installed_files_match_their_record(self):
+        """The wheel's RECORD: every installed file listed with its size and
+        sha256, the library among them."""
+        if not pellora.bundled_library():
+            self.skipTest("not an installed package")
+        import base64
+        import hashlib
+        from importlib import metadata
+        files = metadata.files("pellora")
+        names = {str(f) for f in files}
+        self.assertIn("pellora/" + os.path.basename(pellora.bundled_library()), names)
+        self.assertIn("pellora/_version.py", names)
+        checked = 0
+        for f in files:
+            if f.hash is None:
+                continue
+            data = f.locate().read_bytes()
+            self.assertEqual(f.hash.mode, "sha256", f)
+            digest = base64.urlsafe_b64encode(hashlib.sha256(data).digest()).rstrip(b"=")
+            self.assertEqual(digest.decode(), f.hash.value, f)
+            self.assertEqual(len(data), f.size, f)
+            checked += 1
+        self.assertGreaterEqual(checked, 5)
+
+    def test_a_machine_without_the_build_tools_is_told_what_to_install(self):
+        """The build backend, with no cmake or compiler on PATH, stops with one
+        message naming what is missing and the Debian packages."""
+        backend = PACKAGE_SOURCE / "backend"
+        if not (backend / "pellora_build.py").is_file():
+            self.skipTest("no build backend beside the tests")
+        with tempfile.TemporaryDirectory() as empty:
+            script = ("import sys\n"
+                      "sys.path.insert(0, %r)\n"
+                      "import pellora_build\n"
+                      "pellora_build.build_wheel(%r)\n" % (str(backend), empty))
+            env = dict(os.environ, PATH=empty)
+            for variable in ("CC", "CXX", "CMAKE_GENERATOR"):
+                env.pop(variable, None)
+            result = subprocess.run([sys.executable, "-B", "-c", script], stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, env=env, check=False)
+            self.assertEqual(os.listdir(empty), [])
         message = result.stderr.decode()
         self.assertEqual(result.returncode, 1, message)
-        self.assertIn("lacks the wheel module", message)
-        self.assertIn("apt-get install python3-venv python3-setuptools python3-wheel", message)
-        self.assertIn("/usr/bin/python3 -m venv --system-site-packages venv", message)
-        self.assertNotIn("Traceback", message)
-
+        self.assertEqual(len(message.strip().splitlines()), 1, message)
+        self.assertIn("lacks cmake, make, a C++17 compiler", message)
+        self.assertIn("(Debian: apt-get install cmake make g++)", message)
 
 if __name__ == "__main__":
     unittest.main()
