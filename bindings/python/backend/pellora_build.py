@@ -18,12 +18,14 @@ path and builds nothing; the library then comes from PELLORA_LIBRARY.
 
 import base64
 import hashlib
+import io
 import os
 import re
 import shutil
 import subprocess
 import sys
 import sysconfig
+import tarfile
 import tempfile
 import zipfile
 
@@ -223,6 +225,10 @@ class _WheelWriter:
                            record.encode("utf-8"))
         self._zip.close()
 
+    def abort(self):
+        self._zip.close()
+        os.remove(self._zip.filename)
+
 
 def _write_wheel(wheel_directory, version, members):
     """Writes the wheel of members ((name, bytes or path, mode)) and the
@@ -241,8 +247,7 @@ def _write_wheel(wheel_directory, version, members):
             writer.add(dist_info + "/" + member, data)
         writer.close(dist_info + "/RECORD")
     except BaseException:
-        writer._zip.close()
-        os.remove(path)
+        writer.abort()
         raise
     return name
 
@@ -309,8 +314,6 @@ def _files_under(root, parts):
 def build_sdist(sdist_directory, config_settings=None):
     """The package, its backend and the part of the CMake project that builds
     the library (in library/), as NAME-VERSION.tar.gz."""
-    import io
-    import tarfile
     version = _version()
     top = "%s-%s" % (NAME, version)
     members = [(name, os.path.join(PACKAGE_ROOT, name))
