@@ -238,10 +238,14 @@ def _decode(data: bytes) -> str:
 
 
 def _byte_value(option: str, value: Any, names: Tuple[Tuple[str, int], ...]) -> int:
-    """A one-byte option: False/True, a number 0 to 255, one of its names,
-    or the decimal digits of a number, as the pellora program takes them."""
+    """A one-byte option: a number 0 to 255, one of its names, or the
+    decimal digits of a number, as the pellora program takes them; False and
+    True stand for "off" and "on" where those are its names, and for nothing
+    elsewhere (attachment_icons), as in the browser module."""
     if isinstance(value, bool):
-        return int(value)
+        if names is _SWITCH_NAMES:
+            return int(value)
+        raise TypeError("%s must be an int or a str, not bool" % option)
     if isinstance(value, int):
         if 0 <= value <= 255:
             return value
@@ -290,9 +294,9 @@ def make_config(server_name: Text = "localhost", icon_path: Text = "images/",
     """A WikiConfig with the defaults the library starts with, or the values
     given; the names are those of the pellora program's options
     (--server-name, --attachment-icons, ...), and so are the values. A text
-    is a str of Windows-1252 characters, or bytes, without a zero. A one-byte field takes False/True, a number 0 to 255, its names
+    is a str of Windows-1252 characters, or bytes, without a zero. A one-byte field takes a number 0 to 255, its names
     ("off"/"on", for attachment_icons "none"/"after"/"before") or their
-    decimal digits; the library reads only the values 1 (and 2 for
+    decimal digits, and False/True where its names are "off"/"on"; the library reads only the values 1 (and 2 for
     attachment_icons), so 2 keeps emoticons as text. Raises ValueError,
     naming the option, for a text longer than its field or holding a zero
     or a character Windows-1252 lacks, and for a one-byte value out of range;

@@ -141,6 +141,12 @@ class OptionTest(unittest.TestCase):
                 with self.subTest(option=option, value=value):
                     with self.assertRaisesRegex(error, option):
                         pellora.make_config(**{option: value})
+        # True and False are "on" and "off", so they mean nothing for the
+        # option without those names, as in the browser module.
+        for value in (True, False):
+            with self.subTest(option="attachment_icons", value=value):
+                with self.assertRaisesRegex(TypeError, "attachment_icons must be an int or a str"):
+                    pellora.make_config(attachment_icons=value)
 
     def test_text_options(self):
         with self.assertRaisesRegex(ValueError, "server_name is longer than 80 bytes"):
