@@ -103,8 +103,8 @@ struct Generator {
 
   std::string CellClass() {
     static const char* const classes[] = {
-        "grid", "", "a||b", "\"x", "||",
-        "a class name long enough to be kept in memory of its own||**b**||"};
+        "grid", "",   "a||b",
+        "\"x",  "||", "a class name long enough to be kept in memory of its own||**b**||"};
     return classes[Below(std::size(classes))];
   }
 };

@@ -102,14 +102,15 @@ PELLORA_API int32_t PELLORA_CALL WikiToHtml(char* PageBuffer, const char* CellCl
  * configuration, CellClass and UnderlineLinks) and writes at most OutputSize
  * bytes of the HTML to Output, snprintf-style: the first OutputSize - 1
  * bytes of the HTML and a zero byte, so Output is always terminated when
- * OutputSize > 0, and no byte after that zero byte is written. Returns the length of the whole HTML without its
- * terminator; the HTML is complete only when that is less than OutputSize,
- * otherwise call again with a buffer of the returned length + 1. The page is
- * read before anything is written, so Output may be Page's own buffer.
- * Output may be null when OutputSize is 0 (only the length is returned).
- * Returns -1, and writes nothing, for a null Page or a null Output with
- * OutputSize > 0; -1 with Output set to the empty text (when OutputSize > 0)
- * if memory runs out or the HTML is longer than INT32_MAX bytes. */
+ * OutputSize > 0, and no byte after that zero byte is written. Returns the
+ * length of the whole HTML without its terminator; the HTML is complete only
+ * when that is less than OutputSize, otherwise call again with a buffer of
+ * the returned length + 1. The page is read before anything is written, so
+ * Output may be Page's own buffer. Output may be null when OutputSize is 0
+ * (only the length is returned). Returns -1, and writes nothing, for a null
+ * Page or a null Output with OutputSize > 0; -1 with Output set to the empty
+ * text (when OutputSize > 0) if memory runs out or the HTML is longer than
+ * INT32_MAX bytes. */
 PELLORA_API int32_t PELLORA_CALL WikiToHtmlSized(const char* Page, const char* CellClass,
                                                  const void* UnderlineLinks, char* Output,
                                                  size_t OutputSize);

@@ -8,9 +8,9 @@
 // and what is derived from it, for hosts that convert many pages under one.
 //
 // Texts are bytes (std::string, std::string_view), Windows-1252 for pages
-// and HTML; the UTF-8 entries at the end take and give UTF-8. Every result is returned by value and owned by the caller. No
-// function throws except as stated; all of them may throw std::bad_alloc
-// when memory runs out.
+// and HTML; the UTF-8 entries at the end take and give UTF-8. Every result
+// is returned by value and owned by the caller. No function throws except as
+// stated; all of them may throw std::bad_alloc when memory runs out.
 //
 // Needs C++17. The functions live in the shared library libPellora2.so
 // beside the C exports (its export list names them); a program compiles

@@ -73,7 +73,8 @@ bool AppendInertTableRow(OutputBuffer& out, std::string_view trimmed, const Page
   // at; the cells' text stands between markup ending in ">" and markup
   // beginning with "<" in the row as it does between bars in the line.
   const RowText row = ReadRow(trimmed);
-  if (!row.isRow || !settings.Table().RowMarkupInert || HoldsTrigger(row.Cells(), settings)) return false;
+  if (!row.isRow || !settings.Table().RowMarkupInert || HoldsTrigger(row.Cells(), settings))
+    return false;
   WriteRow(out, row, settings, tableOpen);
   return true;
 }
