@@ -145,29 +145,36 @@ pages=3000
 mkdir -p src/sub outside
 for ((n = 0; n < pages; ++n)); do printf '= %d =\nsome **text**\n' "$n" >"src/sub/p$n.wiki"; done
 mkdir -p race
-/usr/bin/python3 - race <<'EOF' &
+# swap_for_link DIR TARGET BUSY DONE SWAPS (paths from DIR): from when BUSY is
+# a directory holding something (the batch has begun writing) until DONE
+# exists, DIR/sub is swapped for a link to TARGET and back; the number of
+# swaps goes to SWAPS. Runs in the background and returns once it is ready.
+swap_for_link() {
+  /usr/bin/python3 - "$@" <<'EOF' &
 import os, sys, time
-os.chdir(sys.argv[1])
+where, target, busy, done, count = sys.argv[1:]
+os.chdir(where)
 stop = time.time() + 30
 open("../swapper.ready", "w").close()
-# From the first page written on, when the batch has made its directories.
-while time.time() < stop and not (os.path.isdir("sub") and os.listdir("sub")):
+while time.time() < stop and not (os.path.isdir(busy) and os.listdir(busy)):
     time.sleep(0.0005)
 swaps = 0
-while not os.path.exists("done") and time.time() < stop:
+while not os.path.exists(done) and time.time() < stop:
     swaps += 1
     try:
         os.rename("sub", "sub.real")
-        os.symlink("../outside", "sub")
+        os.symlink(target, "sub")
         os.unlink("sub")
         os.rename("sub.real", "sub")
     except OSError:
         pass
-open("../swaps", "w").write(str(swaps))
+open(count, "w").write(str(swaps))
 EOF
-swapper=$!
-until [ -e swapper.ready ]; do sleep 0.01; done
-rm -f swapper.ready
+  swapper=$!
+  until [ -e swapper.ready ]; do sleep 0.01; done
+  rm -f swapper.ready
+}
+swap_for_link race ../outside sub done ../swaps
 on_cpus "$pellora" wiki --out-dir race -q src >race.out 2>race.err
 touch race/done
 wait "$swapper"
@@ -186,30 +193,7 @@ for ((n = 0; n < pages; ++n)); do
   printf '= %d =\npage\n' "$n" >"isrc/sub/p$n.wiki"
   printf 'SECRET %d\n' "$n" >"secret/p$n.wiki"
 done
-/usr/bin/python3 - isrc iout <<'EOF' &
-import os, sys, time
-os.chdir(sys.argv[1])
-out = os.path.join("..", sys.argv[2])
-stop = time.time() + 30
-open("../swapper.ready", "w").close()
-# From the first page written on, when the pages have been found.
-while time.time() < stop and not (os.path.isdir(out) and any(os.scandir(out))):
-    time.sleep(0.0005)
-swaps = 0
-while not os.path.exists("../iout.done") and time.time() < stop:
-    swaps += 1
-    try:
-        os.rename("sub", "sub.real")
-        os.symlink("../secret", "sub")
-        os.unlink("sub")
-        os.rename("sub.real", "sub")
-    except OSError:
-        pass
-open("../iswaps", "w").write(str(swaps))
-EOF
-swapper=$!
-until [ -e swapper.ready ]; do sleep 0.01; done
-rm -f swapper.ready
+swap_for_link isrc ../secret ../iout ../iout.done ../iswaps
 on_cpus "$pellora" wiki --out-dir iout -q isrc >iout.out 2>iout.err
 touch iout.done
 wait "$swapper"
