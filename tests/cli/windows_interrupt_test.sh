@@ -44,4 +44,6 @@ for ((n = 0; n < 32; ++n)); do
 done
 [ -z "$(find out -name '.pellora-*')" ] || fail "a temporary was left"
 echo "$(basename "$exe") stopped by Ctrl-C: $failures failed"
-[ "$failures" -eq 0 ]
+# Three trees of 32 pages of about 2 MB each: kept only when something failed.
+[ "$failures" -eq 0 ] || exit 1
+cd / && rm -rf "$work"
