@@ -46,4 +46,4 @@ done
 echo "$(basename "$exe") stopped by Ctrl-C: $failures failed"
 # Three trees of 32 pages of about 2 MB each: kept only when something failed.
 [ "$failures" -eq 0 ] || exit 1
-cd / && rm -rf "$work"
+cd .. && rm -rf "./$(basename "$work")"
