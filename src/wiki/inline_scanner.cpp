@@ -379,8 +379,8 @@ class InlineScan {
       }
     }
     if (!tailTaken_) out_ += tail_;
-    for (int t = 0; onCount_ > 0 && t < ToggleCount; ++t) {
-      if (on_[t]) out_ += kToggleTags[t].close;
+    for (unsigned on = on_; on != 0; on &= on - 1) {
+      out_.Append(kPaddedToggleTags[__builtin_ctz(on)].close);
     }
   }
 
@@ -388,9 +388,8 @@ class InlineScan {
   // Every emoticon's detection text begins with a space and one of ":;(/".
   // Without such a pair in the buffer no space can complete an emoticon, so
   // spaces are only looked at after one.
-  bool PairInBuffer() const {
-    return pairAt_ != std::string_view::npos && pairAt_ >= lineFrom_ + 1;
-  }
+  // (The pair's space, before pairAt_, in the buffer.)
+  bool PairInBuffer() const { return pairAt_ > lineFrom_; }
 
   // Writes the character at i and handles what it completes (i moves to the
   // last character a link consumed); true when markup was handled, which
@@ -447,10 +446,10 @@ class InlineScan {
 
   // The marker just written (its two characters) as the toggle's tag.
   bool Switch(Toggle which) {
-    out_.Truncate(out_.Size() - 2);
-    out_.Append(on_[which] ? kPaddedToggleTags[which].close : kPaddedToggleTags[which].open);
-    onCount_ += on_[which] ? -1 : 1;
-    on_[which] = !on_[which];
+    const unsigned bit = 1u << which;
+    out_.ReplaceEnd(
+        2, (on_ & bit) != 0 ? kPaddedToggleTags[which].close : kPaddedToggleTags[which].open);
+    on_ ^= bit;
     return true;
   }
 
@@ -472,11 +471,10 @@ class InlineScan {
   bool tailTaken_ = false;
   const PageSettings& settings_;
   OutputBuffer& out_;
-  bool on_[ToggleCount] = {};
-  int onCount_ = 0;                              // how many toggles are on
-  std::size_t bufferAt_;                         // where the buffer begins in out
-  std::size_t lineFrom_ = 0;                     // the line index of the buffer's first character
-  std::size_t pairAt_ = std::string_view::npos;  // the latest pair's second character
+  unsigned on_ = 0;           // the toggles that are on, bit t for toggle t
+  std::size_t bufferAt_;      // where the buffer begins in out
+  std::size_t lineFrom_ = 0;  // the line index of the buffer's first character
+  std::size_t pairAt_ = 0;    // the latest pair's second character (0 for none: it follows a space)
 };
 
 }  // namespace

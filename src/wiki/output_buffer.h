@@ -123,6 +123,12 @@ class OutputBuffer {
     at_ += n;
   }
   void Append(const PaddedText<16>& text) { AppendFromSixteen(text.text, text.size); }
+  // The last n characters written (n at most two) replaced by text: it is
+  // as long at least, so stored where they begin as Append stores it.
+  void ReplaceEnd(std::size_t n, const PaddedText<16>& text) {
+    at_ -= n;
+    AppendFromSixteen(text.text, text.size);
+  }
   void Append(std::string_view text) { Append(text.data(), text.size()); }
   OutputBuffer& operator+=(std::string_view text) {
     Append(text);
