@@ -40,6 +40,10 @@ TEST(InlineMarkup, Toggles) {
           {"markers inside inline code still count", "x <code>**y**</code>",
            "x <code><b>y</b></code><br>\r\n"},
           {"a third star opens again", "***", "<b>*<br>\r\n</b>"},
+          // (Short lines are searched one character at a time, long ones
+          // sixteen at a time.)
+          {"doubled characters that are no marker", "a::b ((c))", "a::b ((c))<br>\r\n"},
+          {"the same in a long line", "a::b ((c)) d.. ++e ;;", "a::b ((c)) d.. ++e ;;<br>\r\n"},
       },
       TestConfig());
 }

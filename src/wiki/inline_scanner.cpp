@@ -344,6 +344,22 @@ void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, Outp
 
 namespace {
 
+// The toggle that a character twice switches (ToggleCount for none).
+struct DoubledToggles {
+  unsigned char of[256];
+  constexpr DoubledToggles() : of() {
+    for (unsigned char& t : of) t = ToggleCount;
+    of[static_cast<unsigned char>('*')] = Bold;
+    of[static_cast<unsigned char>('_')] = Underline;
+    of[static_cast<unsigned char>('^')] = Superscript;
+    of[static_cast<unsigned char>('v')] = Subscript;
+    of[static_cast<unsigned char>('-')] = Strike;
+    of[static_cast<unsigned char>('/')] = Italic;
+  }
+  constexpr unsigned operator[](unsigned char c) const { return of[c]; }
+};
+constexpr DoubledToggles kDoubledToggle;
+
 // The scan of one line outside a code block: the state it carries from
 // character to character, and what it does at each one that may complete
 // something.
@@ -410,13 +426,10 @@ class InlineScan {
     if (emoticons_ && before == ' ' && (ch == ':' || ch == ';' || ch == '(' || ch == '/')) {
       pairAt_ = i;
     }
-    // Every toggle marker is one character twice.
-    const bool doubled = before == ch;
     if (ch == ';') {
       CodeTag();  // the buffer keeps growing
       return false;
     }
-    if (doubled && ch == '*') return Switch(Bold);
     if (ch == '/' || ch == ':') {
       if (const LinkPrefix* prefix = CompletedPrefix(text_, lineFrom_, i)) {
         const std::size_t length = prefix->text.size();
@@ -428,14 +441,11 @@ class InlineScan {
         return true;
       }
     }
-    if (doubled) {
-      switch (ch) {
-        case '/': return Switch(Italic);
-        case '_': return Switch(Underline);
-        case '^': return Switch(Superscript);
-        case 'v': return Switch(Subscript);
-        default: break;
-      }
+    // Every toggle marker is one character twice ("//" that ends no prefix
+    // among them).
+    if (before == ch) {
+      const unsigned toggle = kDoubledToggle[static_cast<unsigned char>(ch)];
+      if (toggle < ToggleCount) return Switch(static_cast<Toggle>(toggle));
     }
     if (ch == ' ' && emoticons_ && PairInBuffer()) {
       // The emoticon this space ends, if any, becomes its image tag.
@@ -444,9 +454,7 @@ class InlineScan {
         ReplaceEmoticonAtEnd(out_, bufferAt_, match, settings_);
         return true;
       }
-      return false;
     }
-    if (doubled && ch == '-') return Switch(Strike);
     return false;
   }
 
