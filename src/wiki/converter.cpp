@@ -68,6 +68,29 @@ void WriteTableLine(std::string_view trimmed, ConverterState& state, const PageS
   ScanInlineText(row.View(0), settings, out);
 }
 
+// The characters a line's route may depend on in its first place: the
+// blanks before a marker and the first characters of the markers.
+struct BlockStarts {
+  bool of[256] = {};
+  constexpr BlockStarts() {
+    for (int c = 0; c <= ' '; ++c) of[c] = true;
+    for (unsigned char c : {'|', '-', '*', '{', '&', '}'}) of[c] = true;
+  }
+};
+constexpr BlockStarts kMayBeginBlock;
+
+// Whether a bulleted item whose marker is at markerAt, after spaces only,
+// is at the depth of the open lists, all of them bulleted (the item's level
+// is its leading spaces halved).
+bool ContinuesBulletList(std::string_view body, std::size_t markerAt, const ListStack& lists) {
+  const auto level = static_cast<std::int32_t>(markerAt / 2);
+  if (level == 0 || lists.BulletedCount != level || lists.NumberedCount != 0) return false;
+  for (std::size_t k = 0; k < markerAt; ++k) {
+    if (body[k] != ' ') return false;
+  }
+  return true;
+}
+
 // The route of a line (its body; its end is the line break, which is not
 // blank) and the index of its first character after leading blanks.
 BlockRoute ReadRoute(std::string_view body, bool codeOpen, std::size_t& markerAt) {
@@ -98,8 +121,12 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
   const std::string_view body = !headed.empty()       ? headed
                                 : marks.angleBrackets ? Escaped(line, memory.escaped)
                                                       : line;
+  // A line whose first character begins no block marker and is no blank,
+  // and whose second is no ".", is text: told by one look-up.
   std::size_t markerAt = 0;
-  const BlockRoute route = ReadRoute(body, codeOpen, markerAt);
+  const bool plain = !body.empty() && !kMayBeginBlock.of[static_cast<unsigned char>(body[0])] &&
+                     (body.size() < 2 || body[1] != '.');
+  const BlockRoute route = plain ? BlockRoute::Text : ReadRoute(body, codeOpen, markerAt);
 
   // Most lines are text in a paragraph or in a code block: with nothing open
   // that they would close and no block marker, the body is what the scanner
@@ -118,6 +145,16 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
   // way to the table route): the row and nothing in front of it.
   if (route == BlockRoute::Table && !listsOpen) {
     WriteTableLine(body.substr(markerAt), state, settings, memory.row, out);
+    return;
+  }
+  // An item of the list open at its level, with only bulleted lists open
+  // and no table: it opens and closes nothing, and is its blanks, "<li>"
+  // and its text.
+  if (route == BlockRoute::BulletItem && !state.TableOpen &&
+      ContinuesBulletList(body, markerAt, state.Lists)) {
+    out += body.substr(0, markerAt);
+    out += "<li>";
+    ScanInlineText(body.substr(markerAt + 2), settings, out, "</li>\r\n");
     return;
   }
   BlockLine block;
@@ -214,7 +251,7 @@ void ConvertInto(std::string_view page, const PageSettings& settings, OutputBuff
     std::size_t at = FindLineEnd(data, from, size, state.CodeBlockOpen, marks, memory.equalsRuns);
     // The line without its line break.
     RenderLine(page.substr(from, at - from), marks, state, settings, memory, out);
-    if (at < size && data[at] == '\r' && at + 1 < size && data[at + 1] == '\n') ++at;
+    if (at + 1 < size && data[at] == '\r' && data[at + 1] == '\n') ++at;
     from = at + 1;
   }
   while (OpenListCount(state.Lists) > 0) {
