@@ -84,6 +84,37 @@ TEST(Lists, MixedKinds) {
       TestConfig());
 }
 
+// Items that continue the open list at its depth, and their near misses:
+// blanks that are no spaces, a table or a list of the other kind between,
+// a deeper first item, a line that only looks like an item.
+TEST(Lists, ItemsAtTheOpenDepth) {
+  ExpectCases(
+      {
+          {"a tab before the marker is no item", "  * a\n\t * b\n  * c",
+           "<ul>\r\n  <li>a</li>\r\n  </ul>\r\n\t * b<br>\r\n<ul>\r\n  <li>c</li>\r\n\r\n  "
+           "</ul>"},
+          {"a table between closes the list", "  * a\n|| x ||\n  * b",
+           "<ul>\r\n  <li>a</li>\r\n  </ul>\r\n<table cellspacing=\"1\" cellpadding=\"2\" "
+           "border=\"1\" width=\"100%\"><tr><td Class=\"grid\"> x </td></tr></table>\r\n<ul>\r\n  "
+           "<li>b</li>\r\n\r\n  </ul>"},
+          {"inline markup in a continuing item", "  * a\n  * b //c// [http://x.org y]\n  * d",
+           "<ul>\r\n  <li>a</li>\r\n  <li>b <i>c</i> <a href=\"http://x.org\">y</a></li>\r\n  "
+           "<li>d</li>\r\n\r\n  </ul>"},
+          {"after a numbered list", "  1. a\n  * b\n  * c",
+           "<ol type=\"1\">\r\n  <li> a</li>\r\n  </ol>\r\n<ul>\r\n  <li>b</li>\r\n  "
+           "<li>c</li>\r\n\r\n  </ul>"},
+          {"a deeper first item opens one list", "    * a\n  * b\n  * c",
+           "  <ul>\r\n    <li>a</li>\r\n  <li>b</li>\r\n  <li>c</li>\r\n\r\n  </ul>"},
+          {"a numbered list inside closes", "  * a\n    1. b\n  * c",
+           "<ul>\r\n  <li>a</li>\r\n  <ol type=\"1\">\r\n    <li> b</li>\r\n  </ol>\r\n  "
+           "<li>c</li>\r\n\r\n  </ul>"},
+          {"no space after the star", "  * a\n  *b\n  * c",
+           "<ul>\r\n  <li>a</li>\r\n  </ul>\r\n  *b<br>\r\n<ul>\r\n  <li>c</li>\r\n\r\n  "
+           "</ul>"},
+      },
+      TestConfig());
+}
+
 TEST(Lists, StartAndEndTagsBalanceOnDeepPages) {
   const WikiConfig config = TestConfig();
   struct Deep {
