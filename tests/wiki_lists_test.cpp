@@ -86,7 +86,7 @@ TEST(Lists, MixedKinds) {
 
 // Items that continue the open list at its depth, and their near misses:
 // blanks that are no spaces, a table or a list of the other kind between,
-// a deeper first item, a line that only looks like an item.
+// a deeper first item, start numbers, lines that only look like items.
 TEST(Lists, ItemsAtTheOpenDepth) {
   ExpectCases(
       {
@@ -108,6 +108,16 @@ TEST(Lists, ItemsAtTheOpenDepth) {
           {"a numbered list inside closes", "  * a\n    1. b\n  * c",
            "<ul>\r\n  <li>a</li>\r\n  <ol type=\"1\">\r\n    <li> b</li>\r\n  </ol>\r\n  "
            "<li>c</li>\r\n\r\n  </ul>"},
+          {"continuing numbered items and their start numbers", "  1. a\n  1.# b\n  1.#12 c",
+           "<ol type=\"1\">\r\n  <li> a</li>\r\n  <li># b</li>\r\n  <li> c</li>\r\n\r\n  "
+           "</ol>"},
+          {"letters continue a numbered list", "  1. a\n  i. b\n  Z. c",
+           "<ol type=\"1\">\r\n  <li> a</li>\r\n  <li> b</li>\r\n  <li> c</li>\r\n\r\n  "
+           "</ol>"},
+          {"a dash continues no numbered list", "  1. a\n  -. b",
+           "<ol type=\"1\">\r\n  <li> a</li>\r\n  </ol>\r\n  -. b<br>\r\n"},
+          {"a tab before a numbered marker", "  1. a\n\t1. b",
+           "<ol type=\"1\">\r\n  <li> a</li>\r\n  </ol>\r\n\t1. b<br>\r\n"},
           {"no space after the star", "  * a\n  *b\n  * c",
            "<ul>\r\n  <li>a</li>\r\n  </ul>\r\n  *b<br>\r\n<ul>\r\n  <li>c</li>\r\n\r\n  "
            "</ul>"},

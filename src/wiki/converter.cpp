@@ -79,16 +79,34 @@ struct BlockStarts {
 };
 constexpr BlockStarts kMayBeginBlock;
 
-// Whether a bulleted item whose marker is at markerAt, after spaces only,
-// is at the depth of the open lists, all of them bulleted (the item's level
-// is its leading spaces halved).
-bool ContinuesBulletList(std::string_view body, std::size_t markerAt, const ListStack& lists) {
+// Whether an item of a kind whose marker is at markerAt, after spaces only,
+// is at the depth of the open lists, all of them of its kind (the item's
+// level is its leading spaces halved).
+bool ContinuesList(std::string_view body, std::size_t markerAt, const ListStack& lists,
+                   ListKind kind) {
   const auto level = static_cast<std::int32_t>(markerAt / 2);
-  if (level == 0 || lists.BulletedCount != level || lists.NumberedCount != 0) return false;
+  const std::int32_t own = kind == BulletedList ? lists.BulletedCount : lists.NumberedCount;
+  const std::int32_t other = kind == BulletedList ? lists.NumberedCount : lists.BulletedCount;
+  if (level == 0 || own != level || other != 0) return false;
   for (std::size_t k = 0; k < markerAt; ++k) {
     if (body[k] != ' ') return false;
   }
   return true;
+}
+
+// Where the text of a numbered item whose marker is at markerAt begins, or
+// 0 when its marker's character makes it no item (only a digit or an ASCII
+// letter does): after the marker and a start number right behind it ("#"
+// and decimal digits).
+std::size_t NumberedItemText(std::string_view body, std::size_t markerAt) {
+  const char first = body[markerAt];
+  const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+  if (!letter && !(first >= '0' && first <= '9')) return 0;
+  const std::size_t behind = markerAt + 2;
+  if (behind >= body.size() || body[behind] != '#') return behind;
+  std::size_t end = behind + 1;
+  while (end < body.size() && body[end] >= '0' && body[end] <= '9') ++end;
+  return end > behind + 1 ? end : behind;
 }
 
 // The route of a line (its body; its end is the line break, which is not
@@ -147,15 +165,24 @@ void RenderLine(std::string_view line, LineMarks marks, ConverterState& state,
     WriteTableLine(body.substr(markerAt), state, settings, memory.row, out);
     return;
   }
-  // An item of the list open at its level, with only bulleted lists open
-  // and no table: it opens and closes nothing, and is its blanks, "<li>"
-  // and its text.
-  if (route == BlockRoute::BulletItem && !state.TableOpen &&
-      ContinuesBulletList(body, markerAt, state.Lists)) {
-    out += body.substr(0, markerAt);
-    out += "<li>";
-    ScanInlineText(body.substr(markerAt + 2), settings, out, "</li>\r\n");
-    return;
+  // An item of the list open at its level, with only lists of its kind
+  // open and no table: it opens and closes nothing, and is its blanks,
+  // "<li>" and its text.
+  if (!state.TableOpen) {
+    std::size_t textFrom = 0;
+    if (route == BlockRoute::BulletItem &&
+        ContinuesList(body, markerAt, state.Lists, BulletedList)) {
+      textFrom = markerAt + 2;
+    } else if (route == BlockRoute::NumberedItem &&
+               ContinuesList(body, markerAt, state.Lists, NumberedList)) {
+      textFrom = NumberedItemText(body, markerAt);
+    }
+    if (textFrom != 0) {
+      out += body.substr(0, markerAt);
+      out += "<li>";
+      ScanInlineText(body.substr(textFrom), settings, out, "</li>\r\n");
+      return;
+    }
   }
   BlockLine block;
   RenderBlockInto(body, markerAt, route, state, settings, memory, block);
