@@ -192,10 +192,12 @@ void ReplaceEmoticonAtEnd(OutputBuffer& out, std::size_t from, EmoticonMatch mat
   out.Truncate(out.Size() - match.length);
   char* to = out.Claim(kTagStart.size() + iconPath.size() + row.file.size() + kTagSize.size() +
                        row.alt.size() + kTagEnd.size());
-  for (std::string_view piece : {kTagStart, iconPath, row.file, kTagSize, row.alt, kTagEnd}) {
-    to = OutputBuffer::CopyChars(to, piece.data(), piece.size());
-  }
-  out.Commit(to);
+  to = OutputBuffer::CopyChars(to, kTagStart.data(), kTagStart.size());
+  to = OutputBuffer::CopyChars(to, iconPath.data(), iconPath.size());
+  to = OutputBuffer::CopyChars(to, row.file.data(), row.file.size());
+  to = OutputBuffer::CopyChars(to, kTagSize.data(), kTagSize.size());
+  to = OutputBuffer::CopyChars(to, row.alt.data(), row.alt.size());
+  out.Commit(OutputBuffer::CopyChars(to, kTagEnd.data(), kTagEnd.size()));
 }
 
 }  // namespace pellora::wiki
