@@ -8,10 +8,10 @@
 // (WikiToHtmlConfigured), over (WikiToHtml), page (pellora::ConvertPage),
 // object (pellora::Converter::ConvertInto) or object-string
 // (pellora::Converter::Convert); PAGE is one (a one-character page), sample
-// (examples/welcome.wiki repeated to 2.2 KB) or realistic (the 1 MiB
-// realistic page); the configuration is the bench one, emoticons on, or
-// with --demanding the demanding one. Each output goes into memory kept
-// from call to call.
+// or sample20 (examples/welcome.wiki repeated to at least 2.2 or 20 KB) or
+// realistic (the 1 MiB realistic page); the configuration is the bench one,
+// or with --demanding the demanding one, emoticons on unless
+// --emoticons-off. Each output goes into memory kept from call to call.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,16 +28,17 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: pellora_entry_calls [--demanding] "
-               "sized|configured|over|page|object|object-string one|sample|realistic COUNT\n");
+               "usage: pellora_entry_calls [--demanding] [--emoticons-off] "
+               "sized|configured|over|page|object|object-string "
+               "one|sample|sample20|realistic COUNT\n");
   return 2;
 }
 
-std::string SamplePage() {
+std::string SamplePage(std::size_t atLeast) {
   std::ifstream file(PELLORA_SOURCE_DIR "/examples/welcome.wiki", std::ios::binary);
   const std::string one((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::string page;
-  while (!one.empty() && page.size() < 2200) page += one;
+  while (!one.empty() && page.size() < atLeast) page += one;
   return page;
 }
 
@@ -45,20 +46,30 @@ std::string SamplePage() {
 
 int main(int argc, char** argv) {
   int arg = 1;
-  const bool demanding = argc > arg && std::strcmp(argv[arg], "--demanding") == 0;
-  if (demanding) ++arg;
+  bool demanding = false, emoticons = true;
+  for (; arg < argc && argv[arg][0] == '-'; ++arg) {
+    if (std::strcmp(argv[arg], "--demanding") == 0) {
+      demanding = true;
+    } else if (std::strcmp(argv[arg], "--emoticons-off") == 0) {
+      emoticons = false;
+    } else {
+      return Usage();
+    }
+  }
   if (argc != arg + 3) return Usage();
   const std::string entry = argv[arg];
   const std::string which = argv[arg + 1];
   const long count = std::atol(argv[arg + 2]);
 
-  const WikiConfig config =
-      demanding ? pellora::bench::DemandingConfig(true) : pellora::bench::BenchConfig(true);
+  const WikiConfig config = demanding ? pellora::bench::DemandingConfig(emoticons)
+                                      : pellora::bench::BenchConfig(emoticons);
   std::string page;
   if (which == "one") {
     page = "a";
   } else if (which == "sample") {
-    page = SamplePage();
+    page = SamplePage(2200);
+  } else if (which == "sample20") {
+    page = SamplePage(20000);
   } else if (which == "realistic") {
     page = pellora::bench::RealisticWiki(pellora::bench::kMiB);
   } else {
