@@ -30,7 +30,7 @@ int32_t ConvertBounded(const char* page, const RecordFields& record, const char*
   try {
     const PageSettings settings(record, pellora::text::ReadCallerBuffer(cellClass),
                                 underlineLinks != nullptr);
-    length = pellora::wiki::ConvertPageInto(pellora::text::ReadCallerBuffer(page), settings, output,
+    length = pellora::wiki::ConvertTextInto(pellora::text::ReadCallerBuffer(page), settings, output,
                                             outputSize);
   } catch (...) {
     // Out of memory: no HTML to report.

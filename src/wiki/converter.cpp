@@ -28,7 +28,7 @@
 namespace pellora::wiki_sse2 {
 using conversion::PageSettings;
 std::string ConvertPage(std::string_view page, const PageSettings& settings);
-std::size_t ConvertPageInto(std::string_view page, const PageSettings& settings, char* output,
+std::size_t ConvertTextInto(std::string_view page, const PageSettings& settings, char* output,
                             std::size_t outputSize);
 void ConvertPageOver(char* pageBuffer, const PageSettings& settings);
 }  // namespace pellora::wiki_sse2
@@ -328,10 +328,14 @@ void ConvertPageOver(char* pageBuffer, const PageSettings& settings) {
 
 std::size_t ConvertPageInto(std::string_view page, const PageSettings& settings, char* output,
                             std::size_t outputSize) {
+  return ConvertTextInto(ReadPage(page), settings, output, outputSize);
+}
+
+std::size_t ConvertTextInto(std::string_view page, const PageSettings& settings, char* output,
+                            std::size_t outputSize) {
 #if defined(PELLORA_WIKI_DISPATCH)
-  if (HasSse2()) return wiki_sse2::ConvertPageInto(page, settings, output, outputSize);
+  if (HasSse2()) return wiki_sse2::ConvertTextInto(page, settings, output, outputSize);
 #endif
-  page = ReadPage(page);
   // The HTML goes straight into the caller's memory while it fits, leaving
   // room for the zero byte, unless that memory holds the page, which is read
   // as the HTML is written.

@@ -47,6 +47,11 @@ std::size_t ConvertPageInto(std::string_view page, const PageSettings& settings,
                             std::size_t outputSize);
 void ConvertPageOver(char* pageBuffer, const PageSettings& settings);
 
+// ConvertPageInto for a page that holds no zero byte (one read from a
+// caller's buffer up to its zero), which is not searched for one again.
+std::size_t ConvertTextInto(std::string_view page, const PageSettings& settings, char* output,
+                            std::size_t outputSize);
+
 // The HTML of the empty page.
 inline constexpr std::string_view kEmptyPageHtml =
     "<br>Pellora Format Parsing Error, no content passed.<br>";
