@@ -241,4 +241,39 @@ TEST(ModelDifferential, TableRowsWithMarkupAtTheirCellsEdgesMatch) {
   }
 }
 
+// A bracketed link's target and text are found a block of characters at a
+// time: every length of target across the blocks' edges, with an extension
+// or a double quote at every place in it, the link ending the line or not,
+// in lines shorter and longer than a block.
+TEST(ModelDifferential, BracketedLinksOfEveryLengthMatch) {
+  WikiConfig config = pellora::DefaultWikiConfig();
+  FillField(config.ServerName, "wikihost");
+  config.SessionIdInLinks = 1;
+  const char* const notes[] = {".zip", "\"", ".x", "."};
+  const char* const texts[] = {"]", " t]", " a.pdf b", "", " t] and on past a block of text"};
+  for (const std::uint8_t icons : {1, 2}) {
+    config.AttachmentIcons = icons;
+    for (std::size_t length = 0; length <= 72; ++length) {
+      const std::string plain(length, 'w');
+      for (std::size_t at = 0; at <= length; ++at) {
+        for (const char* note : notes) {
+          const std::string target = plain.substr(0, at) + note + plain.substr(at);
+          for (const char* text : texts) {
+            for (const char* start : {"[http://", "[/", "x [http://wikihost/"}) {
+              const std::string page = start + target + text;
+              const std::string expected = LiteralConvertPage(page, config, "", false);
+              const std::string actual = ConvertPage(page, config, "", false);
+              if (actual != expected) {
+                ADD_FAILURE() << "icons " << int{icons} << "\n"
+                              << Mismatch("page", page, expected, actual);
+                return;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -117,6 +117,27 @@ namespace {
 
 constexpr std::size_t kNoIcon = std::size(kIconExtensions);
 
+// Whether the dot at target[at] begins an extension of the list earlier
+// than the one found so far (of those, `earlier` holds the ones left); if
+// so, found and earlier name it.
+void CheckDot(std::string_view target, std::size_t at, std::size_t& found, unsigned& earlier) {
+  const std::size_t n = target.size();
+  if (at + 2 >= n) return;
+  // Of those, the ones that begin with the letter after this dot, in the
+  // list's order: the first that matches is the one.
+  for (unsigned candidates = kExtensionCandidates(target[at + 1]) & earlier; candidates != 0;
+       candidates &= candidates - 1) {
+    const auto e = static_cast<std::size_t>(__builtin_ctz(candidates));
+    if (n - at >= kIconExtensions[e].size() &&
+        text::EqualNoCase(Between(target, at, at + kIconExtensions[e].size()),
+                          kIconExtensions[e])) {
+      found = e;
+      earlier = (1u << e) - 1;
+      return;
+    }
+  }
+}
+
 // The index of the first extension of the list that target holds (kNoIcon
 // for none); false when target holds no "." at all.
 bool FindAttachmentIcon(std::string_view target, std::size_t& found) {
@@ -129,22 +150,22 @@ bool FindAttachmentIcon(std::string_view target, std::size_t& found) {
   for (std::size_t at = FindAnyOf<'.'>(target.data(), 0, n); at < n && earlier != 0;
        at = FindAnyOf<'.'>(target.data(), at + 1, n)) {
     dot = true;
-    if (at + 2 >= n) continue;
-    // Of those, the ones that begin with the letter after this dot, in the
-    // list's order: the first that matches is the one.
-    for (unsigned candidates = kExtensionCandidates(target[at + 1]) & earlier; candidates != 0;
-         candidates &= candidates - 1) {
-      const auto e = static_cast<std::size_t>(__builtin_ctz(candidates));
-      if (n - at >= kIconExtensions[e].size() &&
-          text::EqualNoCase(Between(target, at, at + kIconExtensions[e].size()),
-                            kIconExtensions[e])) {
-        found = e;
-        earlier = (1u << e) - 1;
-        break;
-      }
-    }
+    CheckDot(target, at, found, earlier);
   }
   return dot;
+}
+
+// The same for a target whose dots are known: bit k of dots for target[k].
+void FindAttachmentIcon(std::string_view target, std::uint64_t dots, std::size_t& found) {
+  found = kNoIcon;
+  unsigned earlier = (1u << kNoIcon) - 1;
+  for (; dots != 0 && earlier != 0; dots &= dots - 1) {
+    // Most dots are followed by a letter no extension left begins with.
+    const auto at = static_cast<std::size_t>(__builtin_ctzll(dots));
+    if (at + 2 < target.size() && (kExtensionCandidates(target[at + 1]) & earlier) != 0) {
+      CheckDot(target, at, found, earlier);
+    }
+  }
 }
 
 constexpr std::string_view kIconStart = "<img src=\"";
@@ -277,23 +298,122 @@ std::size_t AppendBareLink(OutputBuffer& out, std::string_view line, std::size_t
   return end - 1;
 }
 
+namespace {
+
+// The sixteen characters of a line from `at` (at < size) to compare: in
+// place when the line holds them; else the line's last sixteen, of which the
+// first `skip` are to be dropped from each mask, or (a line shorter than
+// sixteen) its rest copied to `local` after zeros, which no search looks for.
+// Either way the masks hold nothing past the line.
+struct LineSixteen {
+  const char* from;
+  unsigned skip = 0;
+};
+
+LineSixteen LastSixteen(const char* line, std::size_t at, std::size_t size, char* local) {
+  LineSixteen block{line + at};
+  if (size >= 16) {
+    block.from = line + size - 16;
+    block.skip = static_cast<unsigned>(at - (size - 16));
+  } else {
+    std::memset(local, 0, 16);
+    std::memcpy(local, line + at, size - at);
+    block.from = local;
+  }
+  return block;
+}
+
+// A bracketed link's parts, found in one pass over its characters from the
+// one after its prefix (restAt).
+struct BracketParts {
+  std::size_t end = 0;    // the first " ", "]" or "<", or the line's size
+  std::size_t close = 0;  // after a " " there: the first "]", or the line's size
+  // The target's double quotes and dots, bit k for restAt + k, k < 64, and
+  // whether it holds any past those.
+  std::uint64_t notes = 0;
+  bool farNote = false;
+};
+
+constexpr std::size_t kNoteReach = 64 - 16;  // the last block whose notes fit the mask
+
+BracketParts ParseBracketLink(std::string_view line, std::size_t restAt) {
+  BracketParts parts;
+  const std::size_t size = line.size();
+  // One block of sixteen at `at`: false while the target goes on past it.
+  const auto step = [&parts, line, size, restAt](std::size_t at, const char* from, unsigned skip) {
+    const unsigned ends = MaskOfSixteen<' ', ']', '<'>(from) >> skip;
+    const unsigned before = ends != 0 ? (ends & (0u - ends)) - 1 : 0xFFFFu;
+    const unsigned notes = (MaskOfSixteen<'"', '.'>(from) >> skip) & before;
+    if (notes != 0) {
+      if (at - restAt <= kNoteReach) {
+        parts.notes |= static_cast<std::uint64_t>(notes) << (at - restAt);
+      } else {
+        parts.farNote = true;
+      }
+    }
+    if (ends == 0) return false;
+    parts.end = at + static_cast<std::size_t>(__builtin_ctz(ends));
+    if (line[parts.end] != ' ') {
+      parts.close = parts.end;
+      return true;
+    }
+    // The link text, up to the first "]" after the space, from the same
+    // block on.
+    const unsigned closes = (MaskOfSixteen<']'>(from) >> skip) & ~(before | (before + 1));
+    if (closes != 0) {
+      parts.close = at + static_cast<std::size_t>(__builtin_ctz(closes));
+    } else {
+      parts.close = FindAnyOf<']'>(line.data(), at + 16 < size ? at + 16 : size, size);
+    }
+    return true;
+  };
+  std::size_t at = restAt;
+  for (; at + 16 <= size; at += 16) {
+    if (step(at, line.data() + at, 0)) return parts;
+  }
+  if (at < size) {
+    char local[16];
+    const LineSixteen block = LastSixteen(line.data(), at, size, local);
+    if (step(at, block.from, block.skip)) return parts;
+  }
+  parts.end = parts.close = size;
+  return parts;
+}
+
+}  // namespace
+
 std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::size_t start,
                               std::size_t prefixLength, const PageSettings& settings,
                               std::string_view tail) {
   const std::size_t restAt = start + prefixLength;
   // The URL ends before the first space, "]" or "<" (a "<" can only be
   // markup added to the line, since the line's own angle brackets are
-  // escaped). The same search notes a double quote on the way, so that a
-  // target without one (nearly all) needs no search of its own for them.
-  bool quoted = false;
-  std::size_t end = FindAnyOf<' ', ']', '<', '"'>(line.data(), restAt, line.size());
-  while (end < line.size() && line[end] == '"') {
-    quoted = true;
-    end = FindAnyOf<' ', ']', '<', '"'>(line.data(), end + 1, line.size());
-  }
+  // escaped); the link text after a space ends at the first "]". One pass
+  // finds both ends, and the target's double quotes and dots on the way.
+  const BracketParts parts = ParseBracketLink(line, restAt);
+  const std::size_t end = parts.end;
   const std::string_view rest = Between(line, restAt, end);
+  // The notes told apart: the double quotes (nearly never there) out, the
+  // dots left.
+  bool quoted = false;
+  std::uint64_t dots = parts.notes;
+  for (std::uint64_t notes = parts.notes; notes != 0; notes &= notes - 1) {
+    const auto k = static_cast<unsigned>(__builtin_ctzll(notes));
+    if (rest[k] == '"') {
+      quoted = true;
+      dots &= ~(std::uint64_t{1} << k);
+    }
+  }
+  if (parts.farNote) quoted = FindAnyOf<'"'>(rest.data(), 0, rest.size()) < rest.size();
   const auto escaped = [quoted](std::string_view target) {
     return quoted ? CountQuotes(target) : QuoteEscaped{target};
+  };
+  // The icon of the target's first extension of the list, and whether it
+  // holds a dot at all.
+  const auto icon = [&parts, dots, rest](std::size_t& found) {
+    if (parts.farNote) return FindAttachmentIcon(rest, found);
+    FindAttachmentIcon(rest, dots, found);
+    return dots != 0;
   };
 
   // (The tail begins with "<" and holds no space or "]": the URL ends in
@@ -302,7 +422,7 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
   BracketAnchor anchor;
   if (end < line.size() && line[end] == ' ') {
     // Link text: after the space up to the first "]", or to the end of the line.
-    const std::size_t close = FindAnyOf<']'>(line.data(), end + 1, line.size());
+    const std::size_t close = parts.close;
     anchor.linkText = Between(line, end + 1, close);
     if (close == line.size()) anchor.textTail = tail;
     // The "]", or past the line and its tail, which ends its scan.
@@ -337,7 +457,7 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
     anchor.target = escaped(rest);
     if (settings.RootLinkOwn) anchor.suffix = settings.SessionSuffix;
     if (icons) {
-      dot = FindAttachmentIcon(rest, found) || settings.RootHoldsDot;
+      dot = icon(found) || settings.RootHoldsDot;
       if (settings.RootIcon < found) found = settings.RootIcon;
     }
   } else {
@@ -348,7 +468,7 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
     if (settings.SessionIdInLinks == 1 && PointsAtOwnServer(rest, settings.ServerName)) {
       anchor.suffix = settings.SessionSuffix;
     }
-    if (icons) dot = FindAttachmentIcon(rest, found);
+    if (icons) dot = icon(found);
   }
   AppendAnchor(out, anchor, dot, found, settings);
   return last;
