@@ -316,30 +316,48 @@ const LinkPrefix* CompletedPrefix(std::string_view line, std::size_t from, std::
 
 }  // namespace
 
-void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, OutputBuffer& out) {
-  // Three characters become entities (MapCodeCharacter), except among the
-  // first 18 (a line that opens a block begins with the 18-character
-  // opening tag) on a line that is no fence line, and within the opening
-  // tag written for this line. The search for them passes over both, and
-  // the text between two of them, or all of a line without any (most), is
-  // copied in one piece.
+namespace {
+
+// A code line from its first character that becomes an entity, at: see
+// ScanCodeText. Out of line, so that the lines without one (most) pay for
+// none of its setup.
+[[gnu::noinline]] void MapCodeText(std::string_view text, std::size_t tagAt, std::size_t at,
+                                   OutputBuffer& out) {
   const char* const data = text.data();
   const std::size_t n = text.size();
   const std::size_t tagFrom = tagAt < n ? tagAt : n;
   const std::size_t tagTo =
       tagAt < n && n - tagAt > kCodeOpenTag.size() ? tagAt + kCodeOpenTag.size() : n;
-  const auto nextMapped = [data, n, tagFrom, tagTo](std::size_t from) {
-    const std::size_t at = FindAnyOf<'\xA3', '\x80', '"'>(data, from, n);
-    return at >= tagFrom && at < tagTo ? FindAnyOf<'\xA3', '\x80', '"'>(data, tagTo, n) : at;
+  const auto skipTag = [data, n, tagFrom, tagTo](std::size_t found) {
+    return found >= tagFrom && found < tagTo ? FindAnyOf<'\xA3', '\x80', '"'>(data, tagTo, n)
+                                             : found;
   };
   std::size_t written = 0;
-  for (std::size_t at = nextMapped(fenceLine ? 0 : (n < 18 ? n : 18)); at < n;
-       at = nextMapped(at + 1)) {
+  for (at = skipTag(at); at < n; at = skipTag(FindAnyOf<'\xA3', '\x80', '"'>(data, at + 1, n))) {
     out.Append(data + written, at - written);
     out.Append(MapCodeCharacter(data[at]));
     written = at + 1;
   }
   out.Append(data + written, n - written);
+}
+
+}  // namespace
+
+void ScanCodeText(std::string_view text, bool fenceLine, std::size_t tagAt, OutputBuffer& out) {
+  // Three characters become entities (MapCodeCharacter), except among the
+  // first 18 (a line that opens a block begins with the 18-character
+  // opening tag) on a line that is no fence line, and within the opening
+  // tag written for this line. The search for them passes over the tag;
+  // the text between two of them, or all of a line without any (most), is
+  // copied in one piece.
+  const std::size_t n = text.size();
+  const std::size_t at =
+      FindAnyOf<'\xA3', '\x80', '"'>(text.data(), fenceLine ? 0 : (n < 18 ? n : 18), n);
+  if (at == n) {
+    out.Append(text.data(), n);
+    return;
+  }
+  MapCodeText(text, tagAt, at, out);
 }
 
 namespace {
