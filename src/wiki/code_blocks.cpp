@@ -21,10 +21,6 @@ constexpr Fence kFences[] = {
     {"&lt;/code&gt;", false},
 };
 
-constexpr PaddedText<16> kPound("&pound;");
-constexpr PaddedText<16> kEuro("&euro;");
-constexpr PaddedText<16> kQuote("&quot;");
-
 }  // namespace
 
 CodeFence ReadCodeFence(std::string_view line) {
@@ -35,10 +31,6 @@ CodeFence ReadCodeFence(std::string_view line) {
     return {fence.opens ? kCodeOpenTag : kCodeCloseTag, blanks + fence.marker.size(), fence.opens};
   }
   return {{}, blanks, false};
-}
-
-const PaddedText<16>& MapCodeCharacter(char ch) {
-  return ch == '\xA3' ? kPound : ch == '\x80' ? kEuro : kQuote;
 }
 
 }  // namespace pellora::wiki

@@ -318,6 +318,19 @@ const LinkPrefix* CompletedPrefix(std::string_view line, std::size_t from, std::
 
 namespace {
 
+constexpr PaddedText<16> kPound("&pound;");
+constexpr PaddedText<16> kEuro("&euro;");
+constexpr PaddedText<16> kQuote("&quot;");
+
+}  // namespace
+
+// Defined beside its one caller, which it is inlined into.
+const PaddedText<16>& MapCodeCharacter(char ch) {
+  return ch == '\xA3' ? kPound : ch == '\x80' ? kEuro : kQuote;
+}
+
+namespace {
+
 // A code line from its first character that becomes an entity, at: see
 // ScanCodeText. Out of line, so that the lines without one (most) pay for
 // none of its setup.
