@@ -465,7 +465,7 @@ int main(int argc, char** argv) {
       std::printf("  %6zu / %6zu bytes: pellora %8.1f MB/s (%.2f us), md4c %8.1f MB/s (%.2f us)\n",
                   wiki.size(), markdown.size(), oursMB, 1e6 * t[0], md4cMB, 1e6 * t[1]);
       Target(("pellora / md4c at " + std::to_string(wiki.size()) + " bytes").c_str(),
-             oursMB / md4cMB, 4);
+             oursMB / md4cMB, 5);
     }
   }
 
@@ -487,7 +487,7 @@ int main(int argc, char** argv) {
       const std::string name = std::string(form.name) + " (" +
                                std::to_string(static_cast<int>(formMB)) + " / " +
                                std::to_string(static_cast<int>(sampleMB)) + " MB/s)";
-      Target(name.c_str(), formMB / sampleMB, 0.15);
+      Target(name.c_str(), formMB / sampleMB, 0.2);
     }
   }
 
