@@ -398,33 +398,28 @@ class InlineScan {
  public:
   InlineScan(std::string_view text, std::string_view tail, const PageSettings& settings,
              OutputBuffer& out)
-      : text_(text),
-        tail_(tail),
-        settings_(settings),
-        emoticons_(settings.Emoticons),
-        out_(out),
-        bufferAt_(out.Size()) {}
+      : text_(text), tail_(tail), settings_(settings), out_(out), bufferAt_(out.Size()) {}
 
   void Run() {
     const std::size_t n = text_.size();
     for (std::size_t i = 0; i < n; ++i) {
       // Copy the run of characters that complete nothing, up to the next one
       // that might; the buffer only grows meanwhile.
-      const Watch watch = !emoticons_      ? Watch::Markers
-                          : PairInBuffer() ? Watch::Spaces
-                                           : Watch::Pairs;
+      const Watch watch = !settings_.Emoticons ? Watch::Markers
+                          : PairInBuffer()     ? Watch::Spaces
+                                               : Watch::Pairs;
       const std::size_t run = FindTrigger(text_.data(), i, n, watch);
-      // The run and the character stopped at, which the stop reads as
-      // written. Most runs are short: sixteen characters are read where the
-      // line holds them.
-      const std::size_t through = run < n ? run + 1 : n;
-      if (through - i <= 16 && i + 16 <= n) {
-        out_.AppendFromSixteen(text_.data() + i, through - i);
-      } else {
-        out_.Append(text_.data() + i, through - i);
+      if (run > i) {
+        // Most runs are short: sixteen characters are read where the line
+        // holds them.
+        if (run - i <= 16 && i + 16 <= n) {
+          out_.AppendFromSixteen(text_.data() + i, run - i);
+        } else {
+          out_.Append(text_.data() + i, run - i);
+        }
+        i = run;
+        if (i >= n) break;
       }
-      i = run;
-      if (i >= n) break;
       if (Stop(i) || i + 1 >= n) {
         bufferAt_ = out_.Size();
         lineFrom_ = i + 1;
@@ -443,18 +438,20 @@ class InlineScan {
   // (The pair's space, before pairAt_, in the buffer.)
   bool PairInBuffer() const { return pairAt_ > lineFrom_; }
 
-  // Handles what the character at i, just written, completes (i moves to
-  // the last character a link consumed); true when markup was handled,
-  // which flushes the buffer.
+  // Writes the character at i and handles what it completes (i moves to the
+  // last character a link consumed); true when markup was handled, which
+  // flushes the buffer.
   bool Stop(std::size_t& i) {
-    const char ch = text_[i];  // written with the run before it
+    const char ch = text_[i];
+    out_ += ch;
     // The character before in the buffer, read from the line rather than
     // from the output just written: they differ only after an escaped code
     // tag was replaced, where the output holds ">" and the line ";", neither
     // of them a marker or a space. A zero stands for none, which no line
     // holds.
     const char before = i > lineFrom_ ? text_[i - 1] : '\0';
-    if (emoticons_ && before == ' ' && (ch == ':' || ch == ';' || ch == '(' || ch == '/')) {
+    if (settings_.Emoticons && before == ' ' &&
+        (ch == ':' || ch == ';' || ch == '(' || ch == '/')) {
       pairAt_ = i;
     }
     if (ch == ';') {
@@ -478,7 +475,7 @@ class InlineScan {
       const unsigned toggle = kDoubledToggle[static_cast<unsigned char>(ch)];
       if (toggle < ToggleCount) return Switch(static_cast<Toggle>(toggle));
     }
-    if (ch == ' ' && emoticons_ && PairInBuffer()) {
+    if (ch == ' ' && settings_.Emoticons && PairInBuffer()) {
       // The emoticon this space ends, if any, becomes its image tag.
       const EmoticonMatch match = EmoticonEndingAt(out_.View(bufferAt_));
       if (match.code != 0) {
@@ -515,7 +512,6 @@ class InlineScan {
   const std::string_view tail_;
   bool tailTaken_ = false;
   const PageSettings& settings_;
-  const bool emoticons_;
   OutputBuffer& out_;
   unsigned on_ = 0;           // the toggles that are on, bit t for toggle t
   std::size_t bufferAt_;      // where the buffer begins in out
