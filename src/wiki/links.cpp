@@ -100,17 +100,33 @@ void AppendQuoteEscaped(OutputBuffer& out, std::string_view text) {
   out.Commit(Write(out.Claim(escaped.Size()), escaped));
 }
 
-bool PointsAtOwnServer(std::string_view rest, std::string_view serverName) {
+namespace {
+
+// Whether the host part of rest, which begins with the server name, ends
+// before any "@": "user@host" names another host than the one it seems to,
+// so no "@" may come before the first "/", "?" or "#". Out of line: few
+// links get this far.
+[[gnu::noinline]] bool HostHoldsNoAt(std::string_view rest) {
+  const std::size_t stop = FindAnyOf<'/', '?', '#', '@'>(rest.data(), 0, rest.size());
+  return stop == rest.size() || rest[stop] != '@';
+}
+
+// PointsAtOwnServer, inlined into the links' renderers: most links are
+// told apart by their first characters.
+PELLORA_ALWAYS_INLINE bool PointsAtOwn(std::string_view rest, std::string_view serverName) {
   if (serverName.empty() || rest.size() < serverName.size()) return false;
   if (!text::EqualNoCase(Between(rest, 0, serverName.size()), serverName)) return false;
   if (rest.size() > serverName.size()) {
     const char next = rest[serverName.size()];
     if (next != '/' && next != ':' && next != '?' && next != '#') return false;
   }
-  // "user@host" names another host than the one it seems to: no "@" may
-  // come before the host part ends at the first "/", "?" or "#".
-  const std::size_t stop = FindAnyOf<'/', '?', '#', '@'>(rest.data(), 0, rest.size());
-  return stop == rest.size() || rest[stop] != '@';
+  return HostHoldsNoAt(rest);
+}
+
+}  // namespace
+
+bool PointsAtOwnServer(std::string_view rest, std::string_view serverName) {
+  return PointsAtOwn(rest, serverName);
 }
 
 namespace {
@@ -286,7 +302,7 @@ std::size_t AppendBareLink(OutputBuffer& out, std::string_view line, std::size_t
   // needs no escaping.
   const std::string_view rest = Between(url, prefixLength, url.size());
   const std::string_view suffix =
-      PointsAtOwnServer(rest, settings.ServerName) ? settings.SessionSuffix : std::string_view();
+      PointsAtOwn(rest, settings.ServerName) ? settings.SessionSuffix : std::string_view();
   char* to = out.Claim(kAnchorStart.size() + url.size() + suffix.size() + kAnchorTextStart.size() +
                        url.size() + kAnchorEnd.size());
   to = Write(to, kAnchorStart);
@@ -465,7 +481,7 @@ std::size_t AppendBracketLink(OutputBuffer& out, std::string_view line, std::siz
     // escaped as a whole.
     anchor.start = kAnchorStart;
     anchor.target = escaped(Between(line, start + 1, end));
-    if (settings.SessionIdInLinks == 1 && PointsAtOwnServer(rest, settings.ServerName)) {
+    if (settings.SessionIdInLinks == 1 && PointsAtOwn(rest, settings.ServerName)) {
       anchor.suffix = settings.SessionSuffix;
     }
     if (icons) dot = icon(found);
