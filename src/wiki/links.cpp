@@ -136,7 +136,8 @@ constexpr std::size_t kNoIcon = std::size(kIconExtensions);
 // Whether the dot at target[at] begins an extension of the list earlier
 // than the one found so far (of those, `earlier` holds the ones left); if
 // so, found and earlier name it.
-void CheckDot(std::string_view target, std::size_t at, std::size_t& found, unsigned& earlier) {
+PELLORA_ALWAYS_INLINE void CheckDot(std::string_view target, std::size_t at, std::size_t& found,
+                                    unsigned& earlier) {
   const std::size_t n = target.size();
   if (at + 2 >= n) return;
   // Of those, the ones that begin with the letter after this dot, in the
