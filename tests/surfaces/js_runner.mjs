@@ -51,6 +51,16 @@ function attempt(what, call) {
   }
 }
 
+// The call a case of the error and refusal sections names, on its
+// arguments; undefined for an operation this runner does not know.
+function operationCall(operation, a) {
+  return {
+    decrypt_session_id: () => p.decryptSessionId(a.session_id, a.server_name),
+    decrypt_text: () => p.decryptText(a.hex, a.key),
+    encrypt_text: () => p.encryptText(a.text, a.key),
+  }[operation];
+}
+
 function expectHtml(what, page, options, html) {
   const [ok, got] = attempt(what, () => p.convert(page, options));
   report(ok && got === html, what, ok ? `gave ${show(got)}, not ${show(html)}` : `threw ${got}`);
@@ -81,11 +91,7 @@ const sections = {
   errors(c) {
     const a = c.arguments;
     const what = `error: ${c.operation}(${show(a)})`;
-    const call = {
-      decrypt_session_id: () => p.decryptSessionId(a.session_id, a.server_name),
-      decrypt_text: () => p.decryptText(a.hex, a.key),
-      encrypt_text: () => p.encryptText(a.text, a.key),
-    }[c.operation];
+    const call = operationCall(c.operation, a);
     if (!call) {
       report(false, what, 'an operation the runner does not know');
       return;
@@ -110,10 +116,7 @@ const sections = {
   refusals(c) {
     const a = c.arguments;
     const what = `refusal: ${c.operation}(${show(a)})`;
-    const call = {
-      decrypt_text: () => p.decryptText(a.hex, a.key),
-      encrypt_text: () => p.encryptText(a.text, a.key),
-    }[c.operation];
+    const call = operationCall(c.operation, a);
     if (!call) {
       report(false, what, 'an operation the runner does not know');
       return;

@@ -25,6 +25,13 @@ import pellora
 
 HERE = Path(__file__).resolve().parent
 
+# The calls the error and refusal cases name, on their arguments.
+OPERATIONS = {
+    "decrypt_session_id": lambda a: pellora.decrypt_session_id(a["session_id"], a["server_name"]),
+    "decrypt_text": lambda a: pellora.decrypt_text(a["hex"], a["key"]),
+    "encrypt_text": lambda a: pellora.encrypt_text(a["text"], a["key"]),
+}
+
 
 class Runner:
     def __init__(self):
@@ -70,12 +77,7 @@ class Runner:
     def error(self, case):
         operation, arguments = case["operation"], case["arguments"]
         what = "error: %s(%r)" % (operation, arguments)
-        call = {
-            "decrypt_session_id": lambda a: pellora.decrypt_session_id(a["session_id"],
-                                                                       a["server_name"]),
-            "decrypt_text": lambda a: pellora.decrypt_text(a["hex"], a["key"]),
-            "encrypt_text": lambda a: pellora.encrypt_text(a["text"], a["key"]),
-        }[operation]
+        call = OPERATIONS[operation]
         try:
             result = call(arguments)
         except pellora.PelloraError as error:
@@ -97,10 +99,7 @@ class Runner:
     def refusal(self, case):
         operation, arguments = case["operation"], case["arguments"]
         what = "refusal: %s(%r)" % (operation, arguments)
-        call = {
-            "decrypt_text": lambda a: pellora.decrypt_text(a["hex"], a["key"]),
-            "encrypt_text": lambda a: pellora.encrypt_text(a["text"], a["key"]),
-        }[operation]
+        call = OPERATIONS[operation]
         try:
             result = call(arguments)
         except pellora.PelloraError as error:
